@@ -1,0 +1,145 @@
+#include "launch/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Tovela {
+
+namespace {
+
+constexpr std::string_view kTempMark = ".tvpart-";
+
+std::atomic<unsigned long> g_counter{0};
+
+void SetError(std::string* error, const std::string& what, const std::string& path, int err) {
+    if (error) *error = what + " " + path + ": " + std::strerror(err);
+}
+
+bool EnsureParent(const std::string& target, std::string* error) {
+    fs::path parent = fs::path(target).parent_path();
+    if (parent.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec && !fs::is_directory(parent)) {
+        if (error) *error = "cannot create folder " + parent.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool WriteImpl(const std::string& target, std::string_view bytes, bool durable, std::string* error) {
+    if (!EnsureParent(target, error)) return false;
+    std::string temp = AtomicFile::TempPathFor(target);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetError(error, "cannot create", temp, errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetError(error, "cannot write", temp, n < 0 ? errno : EIO);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (durable && ::fsync(fd) != 0) {
+        SetError(error, "cannot flush", temp, errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        SetError(error, "cannot close", temp, errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        SetError(error, "cannot rename over", target, errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (durable) SyncFolderOf(target);
+    return true;
+}
+
+}  // namespace
+
+std::string AtomicFile::TempPathFor(const std::string& target) {
+    return target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++g_counter);
+}
+
+bool AtomicFile::IsTempName(std::string_view fileName) {
+    return fileName.find(kTempMark) != std::string_view::npos;
+}
+
+bool AtomicFile::Write(const std::string& target, std::string_view bytes, std::string* error) {
+    return WriteImpl(target, bytes, false, error);
+}
+
+bool AtomicFile::WriteDurable(const std::string& target, std::string_view bytes, std::string* error) {
+    return WriteImpl(target, bytes, true, error);
+}
+
+bool AtomicFile::Commit(const std::string& tempPath, const std::string& target, std::string* error) {
+    if (!EnsureParent(target, error)) return false;
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+        SetError(error, "cannot rename over", target, errno);
+        return false;
+    }
+    return true;
+}
+
+void AtomicFile::SyncAll(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ::sync();
+        return;
+    }
+    if (::syncfs(fd) != 0) ::sync();
+    ::close(fd);
+}
+
+int AtomicFile::SweepStale(const std::string& root) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return 0;
+    const std::string mine = std::string(kTempMark) + std::to_string(::getpid()) + "-";
+    int removed = 0;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string name = it->path().filename().string();
+        if (!IsTempName(name) || name.find(mine) != std::string::npos) continue;
+        std::error_code rm;
+        if (fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
+void AtomicFile::Remove(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+}  // namespace Tovela

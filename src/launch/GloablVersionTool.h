@@ -1,0 +1,59 @@
+// The process-wide manifests and the operations on them: reading the local manifest, parsing a
+// server or packaged one, the comparisons that pick the files to download, merging one arrived
+// file, saving the local manifest, and the first-start check.
+//
+// Saving is crash-safe: the manifest is written to a temporary file, flushed and renamed over
+// "versions.csv", after the files it names have been made durable. A reader therefore sees the
+// old manifest or the new one, and every file either one names is complete.
+//
+// Main thread only (the manifests are plain shared state).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "launch/VersionInfo.h"
+
+namespace Tovela {
+
+class GloablVersionTool {
+public:
+    static VersionInfoPtr localVersionInfo;
+    static VersionInfoPtr remoteVersionInfo;
+    static std::function<void(const VersionInfoPtr&)> callBack;
+
+    // Reads dir + "/versions.csv". Null with the reason in `error` when the file is missing or
+    // its first line is; a later bad line also fails, but the records before it are kept in
+    // `localVersionInfo` (what they miss is simply downloaded again).
+    static VersionInfoPtr ReadLocalVersion(const std::string& dir, std::string* error = nullptr);
+    // Parses manifest text into `remoteVersionInfo` (same failure rules).
+    static VersionInfoPtr ToRemoteVersionInfo(const std::string& content, std::string* error = nullptr);
+    // Package-only mode: reads the packaged manifest and hands it to `cb`; on a failure only
+    // logs, and `cb` is not called.
+    static void ReadStreamingAssetsVersion(std::function<void(const VersionInfoPtr&)> cb);
+
+    static VersionFileQueuePtr GetNeedDownLoad(uint64_t& total);
+    static VersionFileQueuePtr GetGameNeedDownLoad(const std::string& gameName, uint64_t& total);
+    static VersionFileQueuePtr GetNeedDownLoadWebgl(uint64_t& total);
+    static VersionFileInfoPtr GetRemoreVersionFileInfo(const std::string& fileName);
+
+    // Merges the record into `localVersionInfo` and saves it.
+    static void UpdateLocalVersion(const VersionFileInfoPtr& info);
+
+    // Writes `info` as the local manifest (writable data directory + "/versions.csv"). False,
+    // with an error line, when it cannot be written; the old manifest is then untouched.
+    static bool SaveLocalVersion(const VersionInfo& info);
+    // Writes `info` without the records of `paths` that differ from `replacements` (the files
+    // about to be replaced): a crash while they are being replaced then leaves a manifest that
+    // only names files still complete on disk. In memory nothing changes.
+    static bool SaveLocalVersionExcept(const VersionInfo& info, const VersionFileQueue& replacements);
+
+    // True when the shipped content must be copied into the writable data directory.
+    static bool NeedCopy();
+
+    // Drops both manifests and the callback (tests and restarts of the process state).
+    static void Clear();
+};
+
+}  // namespace Tovela

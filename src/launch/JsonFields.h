@@ -1,0 +1,24 @@
+// Small typed readers over RapidJSON for the launch layer's JSON files. Each reader leaves the
+// target alone when the key is absent and fails with a message naming the key when the value
+// has the wrong type. Internal to the launch layer.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tovela::JsonFields {
+
+// Parses a whole text (a leading byte-order mark is allowed); false with the reason.
+bool Parse(std::string_view text, rapidjson::Document& doc, std::string* error);
+
+bool ReadString(const rapidjson::Value& obj, const char* key, std::string& out, std::string* error);
+bool ReadBool(const rapidjson::Value& obj, const char* key, bool& out, std::string* error);
+bool ReadInt32(const rapidjson::Value& obj, const char* key, int32_t& out, std::string* error);
+bool ReadStringArray(const rapidjson::Value& obj, const char* key, std::vector<std::string>& out,
+                     std::string* error);
+
+}  // namespace Tovela::JsonFields

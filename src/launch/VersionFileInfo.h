@@ -1,0 +1,38 @@
+// One file of a version manifest: where it lies under the content root, its digest and size as
+// the content build computed them, and the content version whose server folder holds it.
+//
+// Records are shared: a comparison hands out the target manifest's own record objects, and a
+// merge into the local manifest may adopt them, exactly as the manifests' users expect.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace Tovela {
+
+class VersionFileInfo {
+public:
+    VersionFileInfo() = default;
+    VersionFileInfo(std::string path_, std::string md5_, uint64_t size_, std::string version_)
+        : path(std::move(path_)), md5(std::move(md5_)), size(size_), version(std::move(version_)) {}
+
+    // Replaces what a new download of the same file changes; the version folder stays.
+    void Reset(const std::string& md5_, uint64_t size_) {
+        md5 = md5_;
+        size = size_;
+    }
+
+    std::string path;     // relative to the content root, "/" separators; the record's key
+    std::string md5;      // as the content build wrote it; compared as an exact string
+    uint64_t size = 0;    // bytes
+    std::string version;  // content version whose server folder holds the file; may be empty
+};
+
+using VersionFileInfoPtr = std::shared_ptr<VersionFileInfo>;
+using VersionFileQueue = std::deque<VersionFileInfoPtr>;
+// "None" for a queue is a null pointer: comparisons answer none rather than an empty queue.
+using VersionFileQueuePtr = std::shared_ptr<VersionFileQueue>;
+
+}  // namespace Tovela
