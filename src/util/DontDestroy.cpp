@@ -1,0 +1,7 @@
+#include "util/DontDestroy.h"
+
+namespace Tovela {
+
+void DontDestroy::Start() { Engine::Object::DontDestroyOnLoad(gameObject()); }
+
+}  // namespace Tovela
