@@ -358,6 +358,9 @@ void Runtime::FinishTask(const std::shared_ptr<TaskState>& state) {
     }
     // Destroying the frame runs the destructors of its locals, which may start or stop tasks.
     if (auto h = std::exchange(state->handle, {})) h.destroy();
+    auto waiters = std::move(state->waiters);
+    for (auto& w : waiters)
+        if (auto waiter = w.lock(); waiter && !waiter->done && !waiter->running) ResumeTask(waiter);
 }
 
 void Runtime::StopTask(const std::shared_ptr<TaskState>& state) {
@@ -453,6 +456,9 @@ long long FrameCount() { return Time::frameCount(); }
 double ScaledTime() { return Time::timeAsDouble(); }
 double RealTime() { return Runtime::Get().RealNow(); }
 void LogTaskException(const char* what) { Log::Error(std::string("frame task failed: ") + what); }
+void AddWaiter(TaskState& awaited) {
+    if (TaskState* current = CurrentTask()) awaited.waiters.push_back(current->weak_from_this());
+}
 TaskHandle StartSubTask(Task task) {
     TaskState* current = CurrentTask();
     if (!current || !current->owner) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -79,6 +80,8 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     bool stopRequested = false;
     bool running = false;
     double sliceStart = 0;  // real seconds when this resumption began
+    // Tasks awaiting this one; they resume the moment it ends, in the same frame.
+    std::vector<std::weak_ptr<TaskState>> waiters;
 
     bool IsDone() const { return done; }
 };
@@ -104,6 +107,7 @@ double ScaledTime();
 double RealTime();
 void LogTaskException(const char* what);
 TaskHandle StartSubTask(Task task);
+void AddWaiter(TaskState& awaited);
 }  // namespace detail
 
 struct NextFrame {
@@ -160,6 +164,7 @@ struct TaskHandleAwaiter {
     void await_suspend(std::coroutine_handle<>) const {
         auto state = handle.state();
         WaitUntil([state] { return !state || state->done; }).await_suspend({});
+        if (state) detail::AddWaiter(*state);
     }
     void await_resume() const noexcept {}
 };

@@ -1,0 +1,155 @@
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "support/EngineTestFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Recorder : public Behaviour {
+public:
+    std::string tag = "r";
+    void Awake() override { g_events.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_events.push_back(tag + ".OnEnable"); }
+    void Start() override { g_events.push_back(tag + ".Start"); }
+    void FixedUpdate() override { g_events.push_back(tag + ".FixedUpdate"); }
+    void Update() override { g_events.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_events.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_events.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_events.push_back(tag + ".OnDestroy"); }
+};
+
+class LifecycleTest : public Tovela::Test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_events.clear();
+    }
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(LifecycleTest, HooksRunInEngineOrder) {
+    // One frame of 0.02 s makes exactly one fixed step.
+    Runtime::Get().UseSteppedClock(0.02);
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*, Recorder*)> act;
+        Events expected;
+    };
+    std::vector<Case> cases = {
+        {"add to active object", [](GameObject*, Recorder*) {}, {"r.Awake", "r.OnEnable"}},
+        {"first frame",
+         [](GameObject*, Recorder*) { Runtime::Get().Step(); },
+         {"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}},
+        {"disable then enable",
+         [](GameObject*, Recorder* r) {
+             r->SetEnabled(false);
+             r->SetEnabled(true);
+         },
+         {"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable"}},
+        {"deactivate object",
+         [](GameObject* go, Recorder*) { go->SetActive(false); },
+         {"r.Awake", "r.OnEnable", "r.OnDisable"}},
+        {"immediate destroy",
+         [](GameObject* go, Recorder*) { Object::DestroyImmediate(go); },
+         {"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnDestroy"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Get().Reset();
+        Runtime::Get().UseSteppedClock(0.02);
+        g_events.clear();
+        GameObject* go = GameObject::Create("A");
+        Recorder* r = go->AddComponent<Recorder>();
+        c.act(go, r);
+        EXPECT_EQ(g_events, c.expected);
+    }
+    // The fixed step runs before Update once the component has started.
+    Runtime::Get().Reset();
+    Runtime::Get().UseSteppedClock(0.02);
+    g_events.clear();
+    GameObject::Create("B")->AddComponent<Recorder>();
+    Runtime::Get().Step();
+    g_events.clear();
+    Runtime::Get().Step();
+    EXPECT_EQ(g_events, (Events{"r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivated) {
+    GameObject* go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<Recorder>();
+    Frames(2);
+    EXPECT_TRUE(g_events.empty());
+    go->SetActive(true);
+    EXPECT_EQ(g_events, (Events{"r.Awake", "r.OnEnable"}));
+    Frames(1);
+    EXPECT_EQ(g_events.back(), "r.LateUpdate");
+}
+
+TEST_F(LifecycleTest, ChildFollowsParentActivation) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent->transform());
+    auto* r = child->AddComponent<Recorder>();
+    r->tag = "c";
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    parent->SetActive(true);
+    // Awake and the first OnEnable ran inside AddComponent, before the tag was set.
+    EXPECT_EQ(g_events, (Events{"r.Awake", "r.OnEnable", "c.OnDisable", "c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DeferredDestroyHappensAtEndOfFrame) {
+    Runtime::Get().UseSteppedClock(0.005);  // no fixed step in these two frames
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>();
+    Frames(1);
+    g_events.clear();
+    Ref<GameObject> ref(go);
+    Object::Destroy(go);
+    Object::Destroy(go);  // twice is harmless
+    EXPECT_TRUE(ref);     // still alive until the frame ends
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_EQ(g_events, (Events{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+    Object::Destroy(ref.Get());  // destroying null does nothing
+    Frames(1);
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayUsesScaledTime) {
+    GameObject* go = GameObject::Create("A");
+    Ref<GameObject> ref(go);
+    Object::Destroy(go, 0.5f);
+    Frames(29);  // 29/60 s
+    EXPECT_TRUE(ref);
+    Frames(2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ComponentsFoundByTypeAcrossHierarchy) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* mid = GameObject::Create("Mid", root->transform());
+    GameObject* leaf = GameObject::Create("Leaf", mid->transform());
+    auto* r = leaf->AddComponent<Recorder>();
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), r);
+    EXPECT_EQ(leaf->GetComponentInParent<Transform>(), leaf->transform());
+    EXPECT_EQ(Object::FindObjectOfType<Recorder>(), r);
+    EXPECT_EQ(GameObject::Find("Leaf"), leaf);
+    EXPECT_EQ(GameObject::Find("Root/Mid/Leaf"), leaf);
+    mid->SetActive(false);
+    EXPECT_EQ(Object::FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(Object::FindObjectOfType<Recorder>(true), r);
+    EXPECT_EQ(GameObject::Find("Leaf"), nullptr);
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 1u);
+    EXPECT_NE(root->GetInstanceID(), leaf->GetInstanceID());
+}
+
+}  // namespace
