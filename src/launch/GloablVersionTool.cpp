@@ -1,0 +1,210 @@
+#include "launch/GloablVersionTool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include "launch/AtomicFile.h"
+#include "launch/BuildConfig.h"
+#include "launch/CsvText.h"
+#include "launch/UpdateManager.h"
+#include "launch/VersionNumber.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
+
+using Engine::Log;
+
+namespace Tovela {
+
+VersionInfoPtr GloablVersionTool::localVersionInfo;
+VersionInfoPtr GloablVersionTool::remoteVersionInfo;
+std::function<void(const VersionInfoPtr&)> GloablVersionTool::callBack;
+
+namespace {
+
+std::string LocalManifestPath() {
+    return Engine::Application::persistentDataPath() + "/" + BuildConfig::versionFileName;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The manifest's first line only, without reading its records.
+bool ReadManifestVersion(const std::string& path, std::string& version, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    std::getline(in, line);
+    CsvText::Reader reader(line);
+    std::vector<std::string> fields;
+    if (!reader.Next(fields)) {
+        error = reader.error().empty() ? "the manifest has no first line" : reader.error();
+        return false;
+    }
+    version = fields[0];
+    return true;
+}
+
+std::string ResVersion() {
+    // The update manager carries the shipped version once the configuration has been read.
+    auto* manager = UpdateManager::HasInstance() ? UpdateManager::Instance()
+                                                 : Engine::Object::FindObjectOfType<UpdateManager>();
+    return manager ? manager->resVersion : std::string();
+}
+
+}  // namespace
+
+VersionInfoPtr GloablVersionTool::ReadLocalVersion(const std::string& dir, std::string* error) {
+    const std::string path = dir + "/" + BuildConfig::versionFileName;
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        if (error) *error = "cannot read " + path;
+        return nullptr;
+    }
+    auto parsed = VersionInfo::Parse(text, true);
+    if (parsed.info) {
+        localVersionInfo = parsed.info;
+        if (UpdateManager::LogSwitch()) Log::Info("本地版本" + parsed.info->version);
+    }
+    if (!parsed.ok()) {
+        if (error) *error = path + ": " + parsed.error;
+        return nullptr;
+    }
+    return parsed.info;
+}
+
+VersionInfoPtr GloablVersionTool::ToRemoteVersionInfo(const std::string& content, std::string* error) {
+    auto parsed = VersionInfo::Parse(content, false);
+    if (parsed.info) {
+        remoteVersionInfo = parsed.info;
+        Log::Info("remoteVersion = " + parsed.info->version);
+    }
+    if (!parsed.ok()) {
+        if (error) *error = parsed.error;
+        return nullptr;
+    }
+    return parsed.info;
+}
+
+VersionFileQueuePtr GloablVersionTool::GetNeedDownLoad(uint64_t& total) {
+    if (!localVersionInfo || !remoteVersionInfo) return nullptr;
+    return localVersionInfo->Diff(*remoteVersionInfo, false, total);
+}
+
+VersionFileQueuePtr GloablVersionTool::GetGameNeedDownLoad(const std::string& gameName, uint64_t& total) {
+    if (!remoteVersionInfo) return nullptr;
+    // A game checked before the local manifest was read compares against what is installed;
+    // an empty manifest stands in only when nothing readable is.
+    if (!localVersionInfo) ReadLocalVersion(Engine::Application::persistentDataPath());
+    if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
+    return localVersionInfo->DiffGame(*remoteVersionInfo, gameName, total);
+}
+
+VersionFileQueuePtr GloablVersionTool::GetNeedDownLoadWebgl(uint64_t& total) {
+    if (!localVersionInfo || !remoteVersionInfo) return nullptr;
+    return localVersionInfo->DiffAll(*remoteVersionInfo, total);
+}
+
+VersionFileInfoPtr GloablVersionTool::GetRemoreVersionFileInfo(const std::string& fileName) {
+    return remoteVersionInfo ? remoteVersionInfo->GetVersionFileInfo(fileName) : nullptr;
+}
+
+void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
+    if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
+    if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
+    localVersionInfo->UpdateVersionFileInfo(info);
+    SaveLocalVersion(*localVersionInfo);
+}
+
+bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) {
+    const std::string& root = Engine::Application::persistentDataPath();
+    // The files this manifest names must be on the disk before the manifest is.
+    AtomicFile::SyncAll(root);
+    std::string text(CsvText::kBom);
+    text += info.CreateCsvFile();
+    std::string error;
+    if (!AtomicFile::WriteDurable(LocalManifestPath(), text, &error)) {
+        Log::Error("versions.csv save failed: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool GloablVersionTool::SaveLocalVersionExcept(const VersionInfo& info, const VersionFileQueue& replacements) {
+    std::unordered_set<std::string> leaving;
+    for (const auto& r : replacements) leaving.insert(r->path);
+    VersionInfo kept;
+    kept.version = info.version;
+    bool dropped = false;
+    for (const auto& r : info.infoList) {
+        if (leaving.count(r->path)) {
+            dropped = true;
+        } else {
+            kept.infoList.push_back(r);
+        }
+    }
+    // Nothing listed is about to change: the manifest on disk already only names whole files.
+    if (!dropped) return true;
+    return SaveLocalVersion(kept);
+}
+
+bool GloablVersionTool::NeedCopy() {
+    const bool log = UpdateManager::LogSwitch();
+    const std::string& root = Engine::Application::persistentDataPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(root + "/" + BuildConfig::configFileName, ec)) {
+        if (log) Log::Info("config.bytes不存在，需要拷贝");
+        return true;
+    }
+    if (!std::filesystem::exists(LocalManifestPath(), ec)) {
+        if (log) Log::Info("versions.csv不存在，需要拷贝");
+        return true;
+    }
+    std::string localVersion, error;
+    if (!ReadManifestVersion(LocalManifestPath(), localVersion, error)) {
+        Log::Warning("NeedCopy: " + error);
+        return true;
+    }
+    const std::string resVersion = ResVersion();
+    if (log) Log::Info("外部版本是" + localVersion + " app内部版本是" + resVersion);
+    if (!Engine::PlayerPrefs::HasKey("copyVersion")) {
+        if (log) Log::Info("没有copyVersion 需要拷贝");
+        return true;
+    }
+    auto shipped = VersionNumber::Parse(resVersion);
+    if (!shipped) {
+        Log::Warning("NeedCopy: the shipped version \"" + resVersion + "\" is not a version number");
+        return true;
+    }
+    const std::string copyVersion = Engine::PlayerPrefs::GetString("copyVersion");
+    if (!copyVersion.empty()) {
+        auto copied = VersionNumber::Parse(copyVersion);
+        if (!copied) {
+            Log::Warning("NeedCopy: copyVersion \"" + copyVersion + "\" is not a version number");
+            return true;
+        }
+        if (*shipped > *copied) return true;
+    }
+    auto installed = VersionNumber::Parse(localVersion);
+    if (!installed) {
+        Log::Warning("NeedCopy: the installed version \"" + localVersion + "\" is not a version number");
+        return true;
+    }
+    return *shipped > *installed;
+}
+
+void GloablVersionTool::Clear() {
+    localVersionInfo.reset();
+    remoteVersionInfo.reset();
+    callBack = nullptr;
+}
+
+}  // namespace Tovela

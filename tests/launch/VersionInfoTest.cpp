@@ -1,0 +1,160 @@
+#include "launch/VersionInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "launch/CsvText.h"
+
+namespace Tovela {
+namespace {
+
+VersionFileInfoPtr Rec(std::string path, std::string md5, uint64_t size = 10, std::string version = "1.0.0") {
+    return std::make_shared<VersionFileInfo>(std::move(path), std::move(md5), size, std::move(version));
+}
+
+VersionInfo Manifest(std::string version, std::vector<VersionFileInfoPtr> records) {
+    VersionInfo info;
+    info.version = std::move(version);
+    for (auto& r : records) info.AddFileInfo(r);
+    return info;
+}
+
+std::vector<std::string> Paths(const VersionFileQueuePtr& q) {
+    std::vector<std::string> out;
+    if (q)
+        for (auto& r : *q) out.push_back(r->path);
+    return out;
+}
+
+TEST(VersionInfo, WrittenManifestReadsBackUnchanged) {
+    // Fields that need quoting (comma, quote, empty, line breaks) survive as the dialect says.
+    VersionInfo info = Manifest("1.2.0", {Rec("lobby/main", "aa11", 12, "1.2.0"), Rec("odd,name", "q\"uote", 0, "1.1.0"),
+                                          Rec("no/version", "bb", 4294967295ull, "")});
+    std::string text = info.CreateCsvFile();
+    EXPECT_EQ(text,
+              "1.2.0\nlobby/main,aa11,12,1.2.0\n\"odd,name\",\"q\"\"uote\",0,1.1.0\nno/version,bb,4294967295,\"\"\n");
+
+    auto parsed = VersionInfo::Parse(std::string(CsvText::kBom) + text, true);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_EQ(parsed.info->infoList.size(), 3u);
+    EXPECT_EQ(parsed.info->version, "1.2.0");
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(parsed.info->infoList[i]->path, info.infoList[i]->path);
+        EXPECT_EQ(parsed.info->infoList[i]->md5, info.infoList[i]->md5);
+        EXPECT_EQ(parsed.info->infoList[i]->size, info.infoList[i]->size);
+        EXPECT_EQ(parsed.info->infoList[i]->version, info.infoList[i]->version);
+    }
+}
+
+TEST(VersionInfo, LineBreaksInsideAFieldBecomeCommas) {
+    std::string out;
+    CsvText::AppendRecord(out, {"a\r\nb\rc\nd", "x"});
+    EXPECT_EQ(out, "\"a,b,c,d\",x\n");
+}
+
+TEST(VersionInfo, ThreeFieldRecordsTakeTheHeaderVersionOnlyWhenLocal) {
+    const std::string text = "2.0.0\r\na,m1,5\nb,m2,6,1.5.0\n";
+    auto local = VersionInfo::Parse(text, true);
+    auto remote = VersionInfo::Parse(text, false);
+    ASSERT_TRUE(local.ok() && remote.ok());
+    EXPECT_EQ(local.info->infoList[0]->version, "2.0.0");
+    EXPECT_EQ(remote.info->infoList[0]->version, "");
+    EXPECT_EQ(remote.info->infoList[1]->version, "1.5.0");
+}
+
+TEST(VersionInfo, ABlankLineEndsTheManifest) {
+    auto parsed = VersionInfo::Parse("1.0.0\na,m,1\n\nb,m,2\n", true);
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_EQ(parsed.info->infoList.size(), 1u);
+    EXPECT_EQ(parsed.info->infoList[0]->path, "a");
+}
+
+TEST(VersionInfo, BadTextFailsAndKeepsTheRecordsBeforeIt) {
+    struct Case {
+        const char* text;
+        bool hasInfo;
+        size_t recordsKept;
+    };
+    const Case cases[] = {
+        {"", false, 0},                           // nothing at all
+        {"\n1.0.0\na,m,1\n", false, 0},           // empty first line
+        {"1.0.0\na,m,1\nshort,record\n", true, 1},
+        {"1.0.0\na,m,1\nb,m,12x\n", true, 1},     // size is not a number
+        {"1.0.0\nb,m,-1\n", true, 0},
+        {"1.0.0\nb,m,4294967296\n", true, 0},     // beyond 32 bits
+        {"1.0.0\n\"open,m,1\n", true, 0},         // unterminated quote
+    };
+    for (const auto& c : cases) {
+        auto parsed = VersionInfo::Parse(c.text, true);
+        EXPECT_FALSE(parsed.ok()) << c.text;
+        EXPECT_FALSE(parsed.error.empty()) << c.text;
+        EXPECT_EQ(parsed.info != nullptr, c.hasInfo) << c.text;
+        if (parsed.info) {
+            EXPECT_EQ(parsed.info->infoList.size(), c.recordsKept) << c.text;
+        }
+    }
+}
+
+TEST(VersionInfo, DiffPicksMissingAndChangedRecordsAndAddsToTheTotal) {
+    VersionInfo local = Manifest("1", {Rec("same", "m1"), Rec("changed", "abc"), Rec("gone", "x")});
+    VersionInfo target = Manifest("2", {Rec("same", "m1", 1), Rec("changed", "ABC", 20), Rec("new", "n", 300)});
+    uint64_t total = 5;
+    auto q = local.Diff(target, false, total);
+    // A digest differing only in letter case is a change: digests compare as exact strings.
+    EXPECT_EQ(Paths(q), (std::vector<std::string>{"changed", "new"}));
+    EXPECT_EQ(total, 325u);
+    // The queue holds the target's own records.
+    EXPECT_EQ(q->front().get(), target.GetVersionFileInfo("changed").get());
+
+    uint64_t unchanged = 7;
+    EXPECT_EQ(target.Diff(target, false, unchanged), nullptr);
+    EXPECT_EQ(unchanged, 7u);
+}
+
+TEST(VersionInfo, BaseDiffSkipsPerGameContentWhateverTheCase) {
+    VersionInfo local;
+    VersionInfo target = Manifest("2", {Rec("Game_Keno/atlas", "a"), Rec("LuaBytes/game_keno", "b"),
+                                        Rec("lobby/blueprints/rig_lobby_keno", "c"), Rec("lobby/blueprints/rig_logo7", "d"),
+                                        Rec("logo_big", "e"), Rec("lobby/main", "f"), Rec("luabytes/start", "g")});
+    uint64_t total = 0;
+    EXPECT_EQ(Paths(local.Diff(target, false, total)), (std::vector<std::string>{"lobby/main", "luabytes/start"}));
+    total = 0;
+    EXPECT_EQ(Paths(local.Diff(target, true, total)).size(), 7u);
+    total = 0;
+    EXPECT_EQ(Paths(local.DiffAll(target, total)).size(), 7u);
+}
+
+TEST(VersionInfo, DiffGameSelectsTheGameAndItsScriptsButNotItsLobbyArt) {
+    VersionInfo local = Manifest("1", {Rec("game_keno/music", "same")});
+    VersionInfo target = Manifest("2", {Rec("game_keno/atlas", "a"), Rec("game_keno/music", "same"),
+                                        Rec("luabytes/game_keno", "b"), Rec("lobby/blueprints/rig_lobby_game_keno", "c"),
+                                        Rec("game_slots/atlas", "d")});
+    uint64_t total = 0;
+    EXPECT_EQ(Paths(local.DiffGame(target, "game_keno", total)),
+              (std::vector<std::string>{"game_keno/atlas", "luabytes/game_keno"}));
+    EXPECT_EQ(total, 20u);
+}
+
+TEST(VersionInfo, IndexKeepsFirstSeenOrderAndLaterRecordsWin) {
+    VersionInfo target = Manifest("2", {Rec("a", "1"), Rec("b", "2"), Rec("a", "3", 7)});
+    VersionInfo local;
+    uint64_t total = 0;
+    auto q = local.Diff(target, false, total);
+    EXPECT_EQ(Paths(q), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(q->front()->md5, "3");
+    EXPECT_EQ(total, 17u);
+}
+
+TEST(VersionInfo, MergeReplacesDigestAndSizeButKeepsTheVersionFolder) {
+    VersionInfo local = Manifest("1", {Rec("a", "old", 1, "1.0.0")});
+    local.CreateDict();
+    local.UpdateVersionFileInfo(Rec("a", "new", 2, "2.0.0"));
+    local.UpdateVersionFileInfo(Rec("b", "nb", 3, "2.0.0"));
+    ASSERT_EQ(local.infoList.size(), 2u);
+    EXPECT_EQ(local.infoList[0]->md5, "new");
+    EXPECT_EQ(local.infoList[0]->size, 2u);
+    EXPECT_EQ(local.infoList[0]->version, "1.0.0");
+    EXPECT_EQ(local.GetVersionFileInfo("b")->version, "2.0.0");
+}
+
+}  // namespace
+}  // namespace Tovela
