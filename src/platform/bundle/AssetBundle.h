@@ -9,10 +9,13 @@
 // templates, scenes, the bundle manifest). What it is not for: anything that needs writing back;
 // bundles are read-only, and the content build (`BundleWriter`) is the only writer.
 //
-// Ownership: the engine owns open bundles and the assets loaded from them. Callers keep raw
-// pointers for the length of a call and `Ref<T>` for longer; both read as null once the bundle
-// or asset is unloaded. Bytes of an asset are read from the archive only when it is first
-// loaded; a second `LoadAsset` of the same asset gives the same object.
+// Ownership: the engine owns open bundles, and a bundle owns the assets loaded from it. Callers
+// keep raw pointers for the length of a call and `Ref<T>` for longer; both read as null once the
+// bundle is unloaded with its assets. A component field that holds an asset strongly
+// (`std::shared_ptr<Sprite>`) keeps it alive after `Unload(false)`; an asset nobody holds goes
+// with the bundle. Bytes of an asset are read from the archive only when it is first loaded; a
+// second `LoadAsset` of the same asset gives the same object. The engine's `Runtime::Reset` does
+// not close bundles: tests that open bundles unload them (`UnloadAllAssetBundles(true)`).
 //
 // Bad input: a file that is missing, truncated or not a zip archive, or whose index lies about
 // its entries, gives nullptr and one error line naming the file and the fault. An entry whose
@@ -60,6 +63,12 @@ public:
     T* LoadAsset(std::string_view assetName) {
         return static_cast<T*>(LoadAsset(assetName, AssetKindOf<T>::value));
     }
+    // The same asset held strongly, for callers that keep it past the bundle's unload.
+    template <class T>
+    std::shared_ptr<T> LoadAssetShared(std::string_view assetName) {
+        T* asset = LoadAsset<T>(assetName);
+        return asset ? std::static_pointer_cast<T>(asset->shared_from_this()) : nullptr;
+    }
 
     bool Contains(std::string_view assetName) const;
     // The names of all assets as built, in index order.
@@ -70,9 +79,10 @@ public:
     // The file the bundle was opened from; empty for a bundle opened from memory.
     const std::string& path() const { return path_; }
 
-    // Closes the archive and forgets the bundle. With `unloadAllLoadedObjects` every asset loaded
-    // from it is destroyed (handles to them read as null); without, those assets stay alive and
-    // usable until the engine is reset. Unloading twice does nothing.
+    // Closes the archive and forgets the bundle; handles to the bundle read as null. With
+    // `unloadAllLoadedObjects` every asset loaded from it is destroyed (handles to them read as
+    // null); without, the assets that something holds strongly stay usable. Unloading twice does
+    // nothing.
     void Unload(bool unloadAllLoadedObjects);
     bool IsLoaded() const { return archive_ != nullptr; }
 
@@ -82,22 +92,34 @@ public:
 
 protected:
     AssetBundle();
+    // Destroying a bundle object unloads it, keeping the assets that are held elsewhere.
     void DestroyNow() override;
 
 private:
     friend class AssetBundleCreateRequest;
-    struct LoadedAsset;
+    friend class SceneAsset;
+    struct LoadedAsset {
+        std::string key;  // asset name or, for pictures shared by sprites, the entry
+        AssetKind kind;
+        std::shared_ptr<Object> object;
+    };
 
-    static std::shared_ptr<AssetBundle> Open(std::unique_ptr<BundleArchive> archive,
-                                             const std::string& source);
-    static AssetBundle* Register(std::shared_ptr<AssetBundle> bundle);
+    static AssetBundle* OpenFile(const std::string& path);
+    static AssetBundle* OpenMemory(std::vector<uint8_t> bytes);
+    static AssetBundle* Open(std::unique_ptr<BundleArchive> archive, const std::string& path,
+                             const std::string& source);
     std::shared_ptr<Object> Build(const BundleAssetInfo& info, AssetKind requested);
+    std::shared_ptr<Object> BuildTemplate(const BundleAssetInfo& info);
+    Object* Cached(const std::string& key, AssetKind kind) const;
     bool ReadEntry(const std::string& entry, uint64_t size, std::vector<uint8_t>* out);
+    Object* ResolveForTemplate(std::string_view bundle, std::string_view asset, const AssetKind* kind);
+    void RegisterSceneProvider();
 
     std::unique_ptr<BundleArchive> archive_;
     BundleIndex index_;
     std::string path_;
-    std::vector<std::unique_ptr<LoadedAsset>> loaded_;
+    std::vector<LoadedAsset> loaded_;
+    int sceneProvider_ = 0;
 };
 
 }  // namespace Engine

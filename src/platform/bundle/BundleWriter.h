@@ -14,6 +14,8 @@
 
 #include "platform/bundle/BundleIndex.h"
 
+struct zip;
+
 namespace Engine {
 
 class BundleWriter {
@@ -43,7 +45,7 @@ private:
         std::string sourcePath;  // read at write time when not empty
         bool fromFile = false;
     };
-    bool Fill(struct zip* archive, std::vector<std::vector<uint8_t>>* keep,
+    bool Fill(::zip* archive, std::vector<std::vector<uint8_t>>* keep,
               std::string* error) const;
 
     std::map<std::string, Entry> entries_;
