@@ -1,0 +1,10 @@
+#include "services/AppsFlyerMgr.h"
+
+namespace Tovela {
+
+void AppsFlyerMgr::Launch(const std::string& key) {
+    token = key;
+    ++launchCount;
+}
+
+}  // namespace Tovela
