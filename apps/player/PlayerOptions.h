@@ -1,0 +1,29 @@
+// The headless player's command line, and the engine settings it implies.
+#pragma once
+
+#include <string>
+
+namespace Tovela::Player {
+
+struct PlayerOptions {
+    std::string packageDir = "package";
+    std::string dataDir = "data";
+    int frames = 0;        // 0: no frame limit
+    double seconds = 0;    // 0: no time limit
+    bool stepped = false;  // stepped clock (1/60 s per frame, as fast as the machine goes)
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string platform = "Android";
+    std::string logLevel = "info";
+    bool fresh = false;
+    std::string scriptsDir;  // development mode: loose scripts, no bundles, no update
+    std::string mainModule;
+};
+
+// Parses argv; on a usage error prints it and returns false with exitCode set.
+bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);
+
+// Applies paths, platform, screen and clock to the engine; false with a one-line reason printed.
+bool ApplyOptions(const PlayerOptions& options);
+
+}  // namespace Tovela::Player
