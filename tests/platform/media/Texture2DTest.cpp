@@ -1,0 +1,166 @@
+#include "platform/media/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/media/PictureBytes.h"
+
+using namespace Engine;
+using PictureBytes::Rgba;
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kHalf{10, 20, 30, 128};
+
+// A 3x2 picture whose top row is red, green, blue and whose bottom row is half-transparent.
+std::vector<uint8_t> SamplePng() {
+    return PictureBytes::Png(3, 2, [](int x, int y) {
+        if (y == 1) return kHalf;
+        return x == 0 ? kRed : x == 1 ? kGreen : kBlue;
+    });
+}
+
+void ExpectColor(Color c, Rgba want, float tolerance) {
+    EXPECT_NEAR(c.r * 255, want.r, tolerance);
+    EXPECT_NEAR(c.g * 255, want.g, tolerance);
+    EXPECT_NEAR(c.b * 255, want.b, tolerance);
+    EXPECT_NEAR(c.a * 255, want.a, tolerance);
+}
+
+class DecodeLimit {
+public:
+    explicit DecodeLimit(int px) : saved_(Texture2D::maxDecodeDimension()) { Texture2D::SetMaxDecodeDimension(px); }
+    ~DecodeLimit() { Texture2D::SetMaxDecodeDimension(saved_); }
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
+TEST(Texture2D, DecodesPngWithRowsBottomUp) {
+    auto tex = Texture2D::Create(2, 2, TextureFormat::Alpha8);
+    tex->SetName("logo.png");
+    ASSERT_TRUE(tex->LoadImage(SamplePng()));
+    EXPECT_EQ(tex->width(), 3);
+    EXPECT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->format(), TextureFormat::RGBA32);
+    EXPECT_EQ(tex->name(), "logo.png");
+    // The file's first row is the top one, which is y = height - 1 here.
+    ExpectColor(tex->GetPixel(0, 1), kRed, 0);
+    ExpectColor(tex->GetPixel(1, 1), kGreen, 0);
+    ExpectColor(tex->GetPixel(2, 1), kBlue, 0);
+    ExpectColor(tex->GetPixel(1, 0), kHalf, 0);
+}
+
+TEST(Texture2D, DecodesBaselineJpeg) {
+    // Four blocks across, two down: colours by block, top row first as the file stores them.
+    const Rgba colours[2][4] = {{kRed, kGreen, kBlue, {255, 255, 255, 255}},
+                                {{0, 0, 0, 255}, {128, 128, 128, 255}, {200, 100, 50, 255}, {255, 255, 0, 255}}};
+    auto bytes = PictureBytes::Jpeg(30, 16, [&](int bx, int by) { return colours[by][bx]; });
+    auto tex = Texture2D::Create();
+    ASSERT_TRUE(tex->LoadImage(bytes));
+    EXPECT_EQ(tex->width(), 30);
+    EXPECT_EQ(tex->height(), 16);
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 4; ++bx) {
+            SCOPED_TRACE("block " + std::to_string(bx) + "," + std::to_string(by));
+            ExpectColor(tex->GetPixel(bx * 8 + 3, 15 - (by * 8 + 4)), colours[by][bx], 3);
+        }
+}
+
+TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
+    const auto png = SamplePng();
+    const auto jpeg = PictureBytes::Jpeg(16, 16, [](int bx, int) { return bx ? kBlue : kRed; });
+    auto cut = [](const std::vector<uint8_t>& v, size_t n) { return std::vector<uint8_t>(v.begin(), v.begin() + n); };
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+
+    std::vector<uint8_t> hugePng = png;  // IHDR claims 100000 x 100000
+    hugePng[16] = 0; hugePng[17] = 0x01; hugePng[18] = 0x86; hugePng[19] = 0xA0;
+    hugePng[20] = 0; hugePng[21] = 0x01; hugePng[22] = 0x86; hugePng[23] = 0xA0;
+    std::vector<uint8_t> badDeflate = png;
+    badDeflate[43] ^= 0xFF;  // the stored block's length no longer matches its complement
+    std::vector<uint8_t> bmp = text("BM");
+    bmp.resize(64, 0);
+    // Zero-length id, no colour map, uncompressed true colour: a TGA header stb_image would take.
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0};
+    tga.resize(18 + 16, 0x7F);
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"plain text", text("<html>404 not found</html>")},
+        {"json", text("{\"code\":500}")},
+        {"gif", text("GIF89a\x01\x00\x01\x00\x80\x00\x00")},
+        {"bmp", bmp},
+        {"tga without magic", tga},
+        {"png signature only", cut(png, 8)},
+        {"png cut in the header", cut(png, 20)},
+        {"png cut in the image data", cut(png, 50)},
+        {"png without its end chunk", cut(png, png.size() - 12)},
+        {"png with broken deflate", badDeflate},
+        {"png claiming a huge size", hugePng},
+        {"jpeg markers only", {0xFF, 0xD8, 0xFF, 0xD9}},
+        {"jpeg cut in the header", cut(jpeg, 40)},
+        {"jpeg cut in the scan", cut(jpeg, jpeg.size() - 6)},
+        {"jpeg without end marker", cut(jpeg, jpeg.size() - 2)},
+    };
+    auto tex = Texture2D::Create(1, 1);
+    tex->SetPixel(0, 0, Color(0.2f, 0.4f, 0.6f, 0.8f));
+    const auto before = tex->GetRawTextureData();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(tex->LoadImage(c.bytes));
+        EXPECT_EQ(tex->width(), 1);
+        EXPECT_EQ(tex->height(), 1);
+        EXPECT_EQ(tex->GetRawTextureData(), before);
+    }
+}
+
+TEST(Texture2D, DimensionLimitIsASetting) {
+    const auto wide = PictureBytes::Solid(64, 2, kGreen);
+    auto tex = Texture2D::Create(1, 1);
+    {
+        DecodeLimit limit(63);
+        Log::Capture log;
+        EXPECT_FALSE(tex->LoadImage(wide));
+        EXPECT_EQ(tex->width(), 1);
+        EXPECT_TRUE(log->Contains("picture of 64x2 exceeds the decode limit of 63"));
+    }
+    {
+        DecodeLimit limit(64);
+        EXPECT_TRUE(tex->LoadImage(wide));
+        EXPECT_EQ(tex->width(), 64);
+    }
+}
+
+TEST(Texture2D, PixelsFollowFormatAndWrapMode) {
+    // A one-row alpha lookup table, the way an effect builds its wave profile.
+    auto lut = Texture2D::Create(256, 1, TextureFormat::Alpha8, false);
+    for (int i = 0; i < 256; ++i) lut->SetPixel(i, 0, Color(1, 1, 1, i / 255.f));
+    EXPECT_EQ(lut->GetRawTextureData().size(), 256u);
+    EXPECT_FLOAT_EQ(lut->GetPixel(128, 0).a, 128 / 255.f);
+
+    const struct {
+        TextureWrapMode mode;
+        int x;
+        int expected;
+    } cases[] = {
+        {TextureWrapMode::Clamp, -5, 0},      {TextureWrapMode::Clamp, 300, 255},
+        {TextureWrapMode::Repeat, -1, 255},   {TextureWrapMode::Repeat, 257, 1},
+        {TextureWrapMode::Mirror, -1, 0},     {TextureWrapMode::Mirror, 256, 255},
+        {TextureWrapMode::Mirror, 260, 251},  {TextureWrapMode::MirrorOnce, -3, 2},
+        {TextureWrapMode::MirrorOnce, 999, 255},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " at " + std::to_string(c.x));
+        lut->wrapMode = c.mode;
+        EXPECT_FLOAT_EQ(lut->GetPixel(c.x, 0).a, c.expected / 255.f);
+    }
+}
