@@ -130,6 +130,7 @@ TEST_F(TaskTest, TasksEndWithTheirComponent) {
         SCOPED_TRACE(c.name);
         g_log.clear();
         GameObject* parent = GameObject::Create("P");
+        Ref<GameObject> parentRef(parent);
         GameObject* go = GameObject::Create("H", parent->transform());
         auto* host = go->AddComponent<Host>();
         auto never = std::make_shared<Flag>();
@@ -146,7 +147,7 @@ TEST_F(TaskTest, TasksEndWithTheirComponent) {
         never->done = true;
         Frames(1);
         EXPECT_TRUE(g_log.empty());
-        Object::DestroyImmediate(parent);
+        Object::DestroyImmediate(parentRef.Get());  // may be gone already
     }
 }
 
