@@ -49,6 +49,7 @@ void Component::DestroyNow() {
 
 Behaviour::~Behaviour() {
     if (updateSlot_ >= 0) Runtime::Get().Unregister(this);
+    for (auto& t : tasks_) t->owner = nullptr;
 }
 
 void Behaviour::SetEnabled(bool value) {

@@ -373,8 +373,14 @@ void Runtime::StopTask(const std::shared_ptr<TaskState>& state) {
 }
 
 void Runtime::StopTasksOf(Behaviour* owner) {
-    auto list = owner->tasks_;
-    for (auto& t : list) StopTask(t);
+    // The owner may be freed while one of its tasks is still on the stack (a task that destroys
+    // its own object), so the tasks forget it before they are stopped.
+    auto list = std::move(owner->tasks_);
+    owner->tasks_.clear();
+    for (auto& t : list) {
+        t->owner = nullptr;
+        StopTask(t);
+    }
 }
 
 size_t Runtime::liveTaskCount() const {
