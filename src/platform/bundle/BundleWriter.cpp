@@ -1,5 +1,6 @@
 #include "platform/bundle/BundleWriter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <filesystem>
@@ -101,7 +102,14 @@ bool BundleWriter::Fill(zip_t* archive, std::vector<std::vector<uint8_t>>* keep,
 
     // The index goes first so that a reader finds it without a search; the rest in name order
     // (the map's order), which is what makes the archive independent of the order of adding.
-    std::string json = index_.ToJson();
+    BundleIndex sorted;
+    sorted.SetBundleName(index_.bundleName());
+    std::vector<BundleAssetInfo> assets = index_.assets();
+    std::stable_sort(assets.begin(), assets.end(), [](const BundleAssetInfo& a, const BundleAssetInfo& b) {
+        return a.name != b.name ? a.name < b.name : a.kind < b.kind;
+    });
+    for (auto& a : assets) sorted.Add(std::move(a));
+    std::string json = sorted.ToJson();
     keep->emplace_back(json.begin(), json.end());
     if (!add(BundleIndex::kEntryName,
              zip_source_buffer(archive, keep->back().data(), keep->back().size(), 0)))

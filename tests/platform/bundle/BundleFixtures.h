@@ -1,0 +1,119 @@
+// Small fixtures shared by the bundle tests: pictures made on the spot, a scratch folder, and a
+// component type with one field of every kind the registry knows.
+#pragma once
+
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/AssetBundle.h"
+#include "platform/bundle/TextAsset.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/media/Sprite.h"
+
+namespace Tovela::Test {
+
+inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4));
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, 4, pixels.data(), w * 4);
+    return out;
+}
+
+// Whether any captured line holds `fragment` (the capture sink itself matches whole lines).
+inline bool AnyLineHas(Engine::CaptureSink& log, std::string_view fragment) {
+    for (const auto& line : log.Lines())
+        if (line.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        static std::atomic<int> n{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("tovela-bundle-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A component with a field of each kind, so that a template read from JSON can be compared
+// with one built in code field by field.
+class Spinner : public Engine::Behaviour {
+public:
+    bool clockwise = false;
+    int turns = 0;
+    float speed = 1;
+    std::string label;
+    Engine::Vector2 offset;
+    Engine::Vector3 axis;
+    Engine::Color tint = Engine::Color::white();
+    Engine::Rect area;
+    Engine::Ref<Engine::Transform> target;
+    Engine::Ref<Spinner> partner;
+    std::shared_ptr<Engine::TextAsset> script;
+    std::shared_ptr<Engine::Sprite> icon;
+    std::vector<int> steps;
+    std::vector<Engine::Vector3> path;
+
+    static void Reflect(Engine::TypeBuilder<Spinner>& b) {
+        b.Field("clockwise", &Spinner::clockwise)
+            .Field("turns", &Spinner::turns)
+            .Field("speed", &Spinner::speed)
+            .Field("label", &Spinner::label)
+            .Field("offset", &Spinner::offset)
+            .Field("axis", &Spinner::axis)
+            .Field("tint", &Spinner::tint)
+            .Field("area", &Spinner::area)
+            .Field("target", &Spinner::target)
+            .Field("partner", &Spinner::partner)
+            .Field("script", &Spinner::script)
+            .Field("icon", &Spinner::icon)
+            .Field("steps", &Spinner::steps)
+            .Field("path", &Spinner::path);
+    }
+};
+
+}  // namespace Tovela::Test
