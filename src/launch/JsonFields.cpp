@@ -19,7 +19,9 @@ bool Parse(std::string_view text, rapidjson::Document& doc, std::string* error) 
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Fail(error, "empty text");
-    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    // Iterative: deep nesting cannot exhaust the stack. Not full precision: that number path of
+    // RapidJSON 1.1 reads out of bounds on long runs of zeros, and nothing here needs it.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
         return Fail(error, std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
                                " at offset " + std::to_string(doc.GetErrorOffset()));

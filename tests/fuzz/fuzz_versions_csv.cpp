@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "launch/CsvText.h"
 #include "launch/VersionInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool local : {true, false}) {
         auto parsed = Tovela::VersionInfo::Parse(text, local);
         if (!parsed.info) continue;
-        auto again = Tovela::VersionInfo::Parse(parsed.info->CreateCsvFile(), local);
+        // Read back the way it is saved: behind a byte-order mark.
+        auto again = Tovela::VersionInfo::Parse(std::string(Tovela::CsvText::kBom) + parsed.info->CreateCsvFile(), local);
         // The writer's output must always read back (line breaks inside fields become commas, so
         // only a manifest without them keeps every byte).
         if (!again.info || again.info->infoList.size() != parsed.info->infoList.size()) std::abort();
