@@ -44,6 +44,73 @@ int Wrap(int v, int size, TextureWrapMode mode) {
     return std::clamp(v, 0, size - 1);
 }
 
+// The packaged stb_image (2.27) trusts a JPEG's Huffman tables: a scan that names a table the
+// file never defined, or a table with more than 256 codes, makes it read and write outside its
+// arrays. The marker walk below rejects such files before the decoder sees them. It follows
+// the decoder's own reading of the marker stream (fill bytes, the end of a scan at the first
+// marker that is not a restart), so what it checks is what the decoder would use.
+bool JpegTablesAreSound(const uint8_t* d, size_t n) {
+    bool dc[4] = {}, ac[4] = {};
+    bool frame = false, progressive = false;
+    size_t i = 2;  // past the start-of-image marker
+    while (i < n) {
+        if (d[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        while (i < n && d[i] == 0xFF) ++i;
+        if (i >= n) return false;
+        const uint8_t m = d[i++];
+        if (m == 0xD9) return true;
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // no payload
+        if (i + 2 > n) return false;
+        const size_t len = (static_cast<size_t>(d[i]) << 8) | d[i + 1];
+        if (len < 2 || i + len > n) return false;
+        const uint8_t* seg = d + i + 2;
+        const size_t segLen = len - 2;
+        i += len;
+        if (m == 0xC4) {
+            size_t p = 0;
+            while (p < segLen) {
+                if (p + 17 > segLen) return false;
+                const int tableClass = seg[p] >> 4, id = seg[p] & 15;
+                if (tableClass > 1 || id > 3) return false;
+                uint32_t codes = 0, total = 0;
+                for (int bits = 1; bits <= 16; ++bits) {
+                    const uint32_t count = seg[p + bits];
+                    codes += count;
+                    total += count;
+                    if (count && codes > (1u << bits)) return false;
+                    codes <<= 1;
+                }
+                if (total > 256 || p + 17 + total > segLen) return false;
+                (tableClass ? ac : dc)[id] = true;
+                p += 17 + total;
+            }
+        } else if (m >= 0xC0 && m <= 0xC2) {
+            frame = true;
+            progressive = m == 0xC2;
+        } else if (m == 0xDA) {
+            if (!frame || segLen < 1) return false;
+            const size_t count = seg[0];
+            if (segLen < 1 + 2 * count + 3) return false;
+            const int spectralStart = seg[1 + 2 * count];
+            const int approxHigh = seg[3 + 2 * count] >> 4;
+            const bool needDc = !progressive || (spectralStart == 0 && approxHigh == 0);
+            const bool needAc = !progressive || spectralStart > 0;
+            for (size_t k = 0; k < count; ++k) {
+                const int dcId = seg[2 + 2 * k] >> 4, acId = seg[2 + 2 * k] & 15;
+                if (dcId > 3 || acId > 3) return false;
+                if ((needDc && !dc[dcId]) || (needAc && !ac[acId])) return false;
+            }
+            // The scan's coded data runs to the first marker that is neither a stuffed byte
+            // nor a restart.
+            while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && (d[i + 1] < 0xD0 || d[i + 1] > 0xD7))) ++i;
+        }
+    }
+    return false;  // no end-of-image marker
+}
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
@@ -67,7 +134,9 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size) {
     if (!data || size == 0) return false;
     // stb_image would also take BMP, GIF, TGA and others; TGA has no magic number, so random
     // bytes can pass its test. Only the two formats the content uses are let through.
-    if (!LooksLikePng(data, size) && !LooksLikeJpeg(data, size)) return false;
+    const bool jpeg = LooksLikeJpeg(data, size);
+    if (!LooksLikePng(data, size) && !jpeg) return false;
+    if (jpeg && !JpegTablesAreSound(data, size)) return false;
     if (size > static_cast<size_t>(INT32_MAX)) return false;
     const int len = static_cast<int>(size);
 

@@ -31,6 +31,14 @@ void ExpectColor(Color c, Rgba want, float tolerance) {
     EXPECT_NEAR(c.a * 255, want.a, tolerance);
 }
 
+// The offset of the first segment with this marker (header segments come before any coded
+// data, so the first match is the marker itself).
+size_t SegmentAt(const std::vector<uint8_t>& jpeg, uint8_t marker) {
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i;
+    return 0;
+}
+
 class DecodeLimit {
 public:
     explicit DecodeLimit(int px) : saved_(Texture2D::maxDecodeDimension()) { Texture2D::SetMaxDecodeDimension(px); }
@@ -90,6 +98,20 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
     std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0};
     tga.resize(18 + 16, 0x7F);
 
+    // A scan that names an AC table the file never defines.
+    std::vector<uint8_t> undefinedTable = jpeg;
+    undefinedTable[SegmentAt(jpeg, 0xDA) + 6] = 0x01;
+    // A DC table of 510 codes: valid code lengths, but more symbols than a table holds.
+    std::vector<uint8_t> oversizedTable(jpeg.begin(), jpeg.begin() + SegmentAt(jpeg, 0xC4));
+    {
+        std::vector<uint8_t> body = {0x00, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0};
+        body.resize(body.size() + 510, 0);
+        size_t len = body.size() + 2;
+        oversizedTable.insert(oversizedTable.end(), {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len)});
+        oversizedTable.insert(oversizedTable.end(), body.begin(), body.end());
+        oversizedTable.insert(oversizedTable.end(), jpeg.begin() + SegmentAt(jpeg, 0xC4), jpeg.end());
+    }
+
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -110,6 +132,8 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
         {"jpeg cut in the header", cut(jpeg, 40)},
         {"jpeg cut in the scan", cut(jpeg, jpeg.size() - 6)},
         {"jpeg without end marker", cut(jpeg, jpeg.size() - 2)},
+        {"jpeg scan naming an undefined table", undefinedTable},
+        {"jpeg table with more than 256 codes", oversizedTable},
     };
     auto tex = Texture2D::Create(1, 1);
     tex->SetPixel(0, 0, Color(0.2f, 0.4f, 0.6f, 0.8f));
