@@ -358,6 +358,8 @@ void Runtime::FinishTask(const std::shared_ptr<TaskState>& state) {
     }
     // Destroying the frame runs the destructors of its locals, which may start or stop tasks.
     if (auto h = std::exchange(state->handle, {})) h.destroy();
+    // The wait may hold the awaited operation (a web request in flight): release it with the frame.
+    state->wait = {};
     auto waiters = std::move(state->waiters);
     for (auto& w : waiters)
         if (auto waiter = w.lock(); waiter && !waiter->done && !waiter->running) ResumeTask(waiter);
