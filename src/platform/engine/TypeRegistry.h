@@ -195,8 +195,10 @@ public:
     template <class B>
     TypeBuilder& Base();
 
-    template <class V>
-    TypeBuilder& Field(const char* name, V T::*member) {
+    // `C` is T or one of its bases, so inherited members can be declared on the derived type.
+    template <class V, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(const char* name, V C::*member) {
         info_.fields.push_back(FieldInfo{
             name, FieldTraits<V>::kind,
             [member](const Object& o) { return FieldTraits<V>::To(static_cast<const T&>(o).*member); },
