@@ -172,9 +172,11 @@ void RvNetworkBase::ReceiveThreadMain(int fd) {
 void RvNetworkBase::UpdateNetwork() {
     if (!mReceiveMsgQueue.Empty()) {
         mReceiveMsgQueue.MoveTo(mTemCodelList, mTempMsgList);
+        // Called through a copy: the handler may clear or replace itself (Dispose) mid-batch.
+        auto handler = ReceivePkgHandle;
         try {
-            for (size_t i = 0; i < mTempMsgList.size(); ++i)
-                if (ReceivePkgHandle) ReceivePkgHandle(mTemCodelList[i], mTempMsgList[i]);
+            for (size_t i = 0; i < mTempMsgList.size() && handler; ++i)
+                if (ReceivePkgHandle) handler(mTemCodelList[i], mTempMsgList[i]);
         } catch (...) {
             Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
         }

@@ -2,7 +2,7 @@
 
 Binary messages are echoed. Text messages are commands:
   echo-text:<t>         answer the text message <t>
-  send-hex:<hex>        answer one binary message with these bytes
+  send-hex:<hex>[,<hex>...]  answer one binary message per comma-separated hex string
   close:<code>:<reason> close the connection with this code and reason
   drop                  end the TCP connection without a close handshake
   big:<n>               send one binary message of n bytes
@@ -31,7 +31,8 @@ async def handler(ws, path=None):
             if cmd == "echo-text":
                 await ws.send(arg)
             elif cmd == "send-hex":
-                await ws.send(bytes.fromhex(arg))
+                for part in arg.split(","):
+                    await ws.send(bytes.fromhex(part))
             elif cmd == "close":
                 code, _, reason = arg.partition(":")
                 await ws.close(int(code), reason)
