@@ -1,0 +1,10 @@
+#include "script/LuaTimer.h"
+
+namespace Tovela {
+
+TimerWheel& LuaTimer::Wheel() {
+    static TimerWheel wheel;
+    return wheel;
+}
+
+}  // namespace Tovela

@@ -1,0 +1,10 @@
+#include "script/LuaTimerAndScale.h"
+
+namespace Tovela {
+
+TimerWheel& LuaTimerAndScale::Wheel() {
+    static TimerWheel wheel;
+    return wheel;
+}
+
+}  // namespace Tovela
