@@ -13,6 +13,7 @@
 #include "platform/web/WebTransfers.h"
 #include "support/EngineTestFixture.h"
 #include "support/FaultServer.h"
+#include "support/NginxServer.h"
 #include "support/WebFrames.h"
 
 using namespace Engine;
@@ -409,6 +410,38 @@ TEST_F(WebRequestTest, TlsPeerIsVerified) {
     auto trusted = Fetch(WebRequest::Get(tls.Url("/secret.txt")));
     EXPECT_EQ(trusted->result(), WebRequestResult::Success) << trusted->error();
     EXPECT_EQ(trusted->text(), "over tls");
+}
+
+// Requests sent together to an HTTP/2 server wait for its one connection instead of each
+// opening their own.
+TEST_F(WebRequestTest, Http2RequestsShareOneConnection) {
+    auto cert = Tovela::Test::MakeSelfSignedCertificate(root_.string());
+    if (!cert) GTEST_SKIP() << "openssl is not available to make a certificate";
+    fs::path www = root_ / "www";
+    fs::create_directories(www);
+    for (int i = 0; i < 8; ++i) std::ofstream(www / ("f" + std::to_string(i))) << Pattern(20000 + i);
+    Tovela::Test::NginxServer nginx({.root = www.string(), .certFile = cert->first, .keyFile = cert->second});
+    if (!nginx.IsAvailable()) GTEST_SKIP() << "nginx is not installed";
+    ASSERT_TRUE(nginx.IsRunning());
+
+    WebSettings s;
+    s.caInfo = cert->first;
+    WebTransfers::Get().SetSettings(s);
+    std::vector<std::shared_ptr<WebRequest>> reqs;
+    for (int i = 0; i < 8; ++i) reqs.push_back(WebRequest::Get(nginx.Url("/f" + std::to_string(i)))->SendWebRequest());
+    ASSERT_TRUE(RunFramesUntil([&] { return std::all_of(reqs.begin(), reqs.end(), [](auto& r) { return r->IsDone(); }); }));
+    for (size_t i = 0; i < reqs.size(); ++i) {
+        EXPECT_EQ(reqs[i]->result(), WebRequestResult::Success) << reqs[i]->error();
+        EXPECT_EQ(reqs[i]->text(), Pattern(20000 + i));
+    }
+
+    nginx.Stop();
+    auto log = nginx.AccessLog();
+    ASSERT_EQ(log.size(), 8u);
+    std::string connection = log[0].substr(0, log[0].find(' '));
+    for (const auto& line : log) {
+        EXPECT_EQ(line.rfind(connection + " HTTP/2.0 200 ", 0), 0u) << line;
+    }
 }
 
 }  // namespace
