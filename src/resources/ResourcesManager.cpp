@@ -222,3 +222,46 @@ void ResourcesManager::ClearLoadImage() {
 }
 
 }  // namespace Tovela
+
+#ifdef TOVELA_HAS_RAW_IMAGE
+namespace Tovela {
+
+namespace {
+void Show(Engine::RawImage* widget, const std::shared_ptr<Engine::Texture2D>& texture, bool setNativeSize) {
+    widget->texture = texture;
+    widget->gameObject()->SetActive(true);
+    if (setNativeSize) widget->SetNativeSize();
+}
+}  // namespace
+
+Engine::Task ResourcesManager::ShowRawImage(Engine::Ref<Engine::RawImage> widget, std::string rawImageName,
+                                            bool setNativeSize) {
+    auto local = PictureFile::PathOf(rawImageName, "ResourcesManager.ShowRawImage");
+    if (!local) co_return;
+    if (PictureFile::Exists(*local)) {
+        std::string error;
+        if (auto bytes = PictureFile::Read(*local, &error)) {
+            auto texture = PictureFile::Decode(*bytes);
+            if (!texture) Engine::Log::Error("ShowRawImage: " + *local + " is not a picture");
+            else if (widget) Show(widget.Get(), texture, setNativeSize);
+        } else {
+            Engine::Log::Error("ShowRawImage: " + error);
+        }
+    } else {
+        std::string packagePath = Engine::Application::streamingAssetsPath() + "/" + rawImageName;
+        auto request = Engine::WebRequest::Get(packagePath);
+        co_await request->SendWebRequest();
+        if (request->isNetworkError() || request->isHttpError()) {
+            Engine::Log::Error("ShowRawImage: cannot read " + packagePath + ": " + request->error());
+        } else if (auto texture = PictureFile::Decode(request->data())) {
+            PictureFile::Write(*local, request->data());
+            if (widget) Show(widget.Get(), texture, setNativeSize);
+        } else {
+            Engine::Log::Error("ShowRawImage: " + packagePath + " is not a picture");
+        }
+    }
+    co_await Engine::NextFrame();
+}
+
+}  // namespace Tovela
+#endif
