@@ -80,6 +80,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
+    OnParentChanged(worldPositionStays);
     bool parentActive = parent_ ? parent_->gameObject()->activeInHierarchy() : !go->isTemplate();
     go->PropagateActive(parentActive);
 }

@@ -75,6 +75,9 @@ public:
 protected:
     // Copies placement and hierarchy into a replacement transform (a RectTransform added later).
     virtual void CopyFrom(const Transform& other);
+    // Called by SetParent once the new parent and the local values are in place, before the
+    // activation hooks run; a RectTransform re-resolves its layout against the new parent here.
+    virtual void OnParentChanged(bool /*worldPositionStays*/) {}
 
 private:
     friend class GameObject;
