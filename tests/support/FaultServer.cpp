@@ -4,10 +4,16 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -36,33 +42,6 @@ const char* PythonInterpreter() {
 }
 
 std::string ScriptPath() { return TOVELA_FAULT_SERVER_SCRIPT; }
-
-// Runs a program to its end (bounded by `timeoutSeconds`) and returns its exit status, -1 when
-// it could not run or had to be killed.
-int RunProgram(const std::vector<std::string>& args, double timeoutSeconds) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string ToJson(std::string_view path, const Fault& f) {
     rapidjson::StringBuffer out;
@@ -336,14 +315,45 @@ int FaultServer::UnusedPort() {
 }
 
 std::optional<std::pair<std::string, std::string>> MakeSelfSignedCertificate(const std::string& folder) {
-    std::string cert = folder + "/cert.pem";
-    std::string key = folder + "/key.pem";
-    int rc = RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                         "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                         "-addext", "subjectAltName=IP:127.0.0.1"},
-                        30);
-    if (rc != 0) return std::nullopt;
-    return std::make_pair(cert, key);
+    std::string certPath = folder + "/cert.pem";
+    std::string keyPath = folder + "/key.pem";
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(time(nullptr)));
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 2 * 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                                   -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                  std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+                                  std::pair{NID_subject_key_identifier, "hash"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            ok = ok && ext && X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+    }
+    if (ok) {
+        FILE* kf = std::fopen(keyPath.c_str(), "wb");
+        FILE* cf = std::fopen(certPath.c_str(), "wb");
+        ok = kf && cf && PEM_write_PrivateKey(kf, key, nullptr, nullptr, 0, nullptr, nullptr) &&
+             PEM_write_X509(cf, cert);
+        if (kf) std::fclose(kf);
+        if (cf) std::fclose(cf);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!ok) return std::nullopt;
+    return std::make_pair(certPath, keyPath);
 }
 
 }  // namespace Tovela::Test

@@ -137,8 +137,9 @@ private:
     std::string pending_;  // bytes read from the server after the last full line
 };
 
-// Creates a self-signed certificate for 127.0.0.1 (with the openssl command) in `folder`.
-// Returns {certFile, keyFile}, or nothing when openssl is not available.
+// Creates a self-signed certificate for 127.0.0.1 (a P-256 key, valid two days) in `folder`,
+// usable both as the server's certificate and as the client's trusted authority.
+// Returns {certFile, keyFile}, or nothing when it could not be written.
 std::optional<std::pair<std::string, std::string>> MakeSelfSignedCertificate(const std::string& folder);
 
 }  // namespace Tovela::Test

@@ -395,7 +395,7 @@ TEST_F(WebRequestTest, SequentialRequestsReuseTheConnection) {
 
 TEST_F(WebRequestTest, TlsPeerIsVerified) {
     auto pair = Tovela::Test::MakeSelfSignedCertificate(root_.string());
-    if (!pair) GTEST_SKIP() << "openssl is not available to make a certificate";
+    if (!pair) GTEST_FAIL() << "could not make a test certificate";
     FaultServer tls({.root = "", .certFile = pair->first, .keyFile = pair->second});
     ASSERT_TRUE(tls.IsRunning());
     tls.WriteFile("secret.txt", "over tls");
@@ -416,7 +416,7 @@ TEST_F(WebRequestTest, TlsPeerIsVerified) {
 // opening their own.
 TEST_F(WebRequestTest, Http2RequestsShareOneConnection) {
     auto cert = Tovela::Test::MakeSelfSignedCertificate(root_.string());
-    if (!cert) GTEST_SKIP() << "openssl is not available to make a certificate";
+    if (!cert) GTEST_FAIL() << "could not make a test certificate";
     fs::path www = root_ / "www";
     fs::create_directories(www);
     for (int i = 0; i < 8; ++i) std::ofstream(www / ("f" + std::to_string(i))) << Pattern(20000 + i);
