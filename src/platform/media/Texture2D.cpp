@@ -44,6 +44,20 @@ int Wrap(int v, int size, TextureWrapMode mode) {
     return std::clamp(v, 0, size - 1);
 }
 
+// The packaged stb_image grows its buffer to a chunk's declared length before reading the
+// chunk, so a PNG of a few hundred bytes claiming a 2 GB chunk costs 2 GB. Every chunk must fit
+// in the bytes at hand, up to the end chunk (which the decoder needs anyway).
+bool PngChunksFit(const uint8_t* d, size_t n) {
+    size_t i = 8;  // past the signature
+    while (i + 12 <= n) {
+        const uint32_t len = (uint32_t{d[i]} << 24) | (uint32_t{d[i + 1]} << 16) | (uint32_t{d[i + 2]} << 8) | d[i + 3];
+        if (len > n - i - 12) return false;
+        if (std::memcmp(d + i + 4, "IEND", 4) == 0) return true;
+        i += 12 + static_cast<size_t>(len);
+    }
+    return false;
+}
+
 // The packaged stb_image (2.27) trusts a JPEG's Huffman tables: a scan that names a table the
 // file never defined, or a table with more than 256 codes, makes it read and write outside its
 // arrays. The marker walk below rejects such files before the decoder sees them. It follows
@@ -136,7 +150,7 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size) {
     // bytes can pass its test. Only the two formats the content uses are let through.
     const bool jpeg = LooksLikeJpeg(data, size);
     if (!LooksLikePng(data, size) && !jpeg) return false;
-    if (jpeg && !JpegTablesAreSound(data, size)) return false;
+    if (jpeg ? !JpegTablesAreSound(data, size) : !PngChunksFit(data, size)) return false;
     if (size > static_cast<size_t>(INT32_MAX)) return false;
     const int len = static_cast<int>(size);
 

@@ -90,6 +90,10 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
     std::vector<uint8_t> hugePng = png;  // IHDR claims 100000 x 100000
     hugePng[16] = 0; hugePng[17] = 0x01; hugePng[18] = 0x86; hugePng[19] = 0xA0;
     hugePng[20] = 0; hugePng[21] = 0x01; hugePng[22] = 0x86; hugePng[23] = 0xA0;
+    // A second image-data chunk that claims 2 GB in a file of a few hundred bytes.
+    std::vector<uint8_t> claimsMore(png.begin(), png.end() - 12);
+    claimsMore.insert(claimsMore.end(), {0x7A, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 1, 2, 3, 4});
+    claimsMore.insert(claimsMore.end(), png.end() - 12, png.end());
     std::vector<uint8_t> badDeflate = png;
     badDeflate[43] ^= 0xFF;  // the stored block's length no longer matches its complement
     std::vector<uint8_t> bmp = text("BM");
@@ -127,6 +131,7 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
         {"png cut in the image data", cut(png, 50)},
         {"png without its end chunk", cut(png, png.size() - 12)},
         {"png with broken deflate", badDeflate},
+        {"png chunk longer than the file", claimsMore},
         {"png claiming a huge size", hugePng},
         {"jpeg markers only", {0xFF, 0xD8, 0xFF, 0xD9}},
         {"jpeg cut in the header", cut(jpeg, 40)},
