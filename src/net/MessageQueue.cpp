@@ -15,6 +15,7 @@ void MessageQueue::Add(ByteArray o) {
     std::lock_guard lock(mMutex);
     mQueuedBytes += o.size();
     mMessageList.push_back(std::move(o));
+    mCount.store(mMessageList.size(), std::memory_order_release);
 }
 
 void MessageQueue::Add(int code, ByteArray o) {
@@ -22,6 +23,20 @@ void MessageQueue::Add(int code, ByteArray o) {
     mQueuedBytes += o.size();
     mCodeList.push_back(code);
     mMessageList.push_back(std::move(o));
+    mCount.store(mMessageList.size(), std::memory_order_release);
+}
+
+void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& messages) {
+    if (messages.empty()) return;
+    std::lock_guard lock(mMutex);
+    mCodeList.insert(mCodeList.end(), codes.begin(), codes.end());
+    for (auto& m : messages) {
+        mQueuedBytes += m.size();
+        mMessageList.push_back(std::move(m));
+    }
+    mCount.store(mMessageList.size(), std::memory_order_release);
+    codes.clear();
+    messages.clear();
 }
 
 void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
@@ -34,6 +49,7 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
             mMessageList.clear();
         }
         mQueuedBytes = 0;
+        mCount.store(0, std::memory_order_release);
     }
     mRoom.notify_all();
 }
@@ -50,14 +66,12 @@ void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& by
             mMessageList.clear();
         }
         mQueuedBytes = 0;
+        mCount.store(0, std::memory_order_release);
     }
     mRoom.notify_all();
 }
 
-bool MessageQueue::Empty() {
-    std::lock_guard lock(mMutex);
-    return mMessageList.empty();
-}
+bool MessageQueue::Empty() { return mCount.load(std::memory_order_acquire) == 0; }
 
 void MessageQueue::Dispose() {
     std::vector<ByteArray> dropped;
@@ -68,6 +82,7 @@ void MessageQueue::Dispose() {
         dropped.swap(mMessageList);
         mCodeList.clear();
         mQueuedBytes = 0;
+        mCount.store(0, std::memory_order_release);
     }
     mRoom.notify_all();
     for (auto& m : dropped) StreamBufferPool::RecycleBuffer(std::move(m));

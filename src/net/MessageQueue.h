@@ -29,6 +29,10 @@ public:
     void Add(int code, ByteArray o) override;
     void MoveTo(std::vector<ByteArray>& bytesList) override;
     void MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) override;
+    // Appends all of `codes` and `messages` (same length) under one lock and empties them: a
+    // producer with several messages at once takes the lock once.
+    void AddRange(std::vector<int>& codes, std::vector<ByteArray>& messages);
+    // Lock-free; a consumer polling every frame does not contend with the producer.
     bool Empty() override;
     // The first call hands every queued array back to the pool and empties the lists; later calls
     // do nothing. The queue stays usable.
@@ -47,6 +51,7 @@ private:
     std::vector<int> mCodeList;
     std::vector<ByteArray> mMessageList;
     size_t mQueuedBytes = 0;
+    alignas(64) std::atomic<size_t> mCount{0};
     bool disposedValue = false;
 };
 

@@ -124,6 +124,7 @@ void RvNetworkBase::ReportSocketConnected(int result, const std::string& msg) {
     if (!handle) return;
     std::lock_guard lock(mNetworkEvtLock);
     mNetworkEvtList.push_back({this, result, msg, std::move(handle)});
+    mHasEvents = true;
 }
 
 void RvNetworkBase::ReportSocketClosed(int result, const std::string& msg) {
@@ -131,6 +132,7 @@ void RvNetworkBase::ReportSocketClosed(int result, const std::string& msg) {
     if (!handle) return;
     std::lock_guard lock(mNetworkEvtLock);
     mNetworkEvtList.push_back({this, result, msg, std::move(handle)});
+    mHasEvents = true;
 }
 
 void RvNetworkBase::ReceiveThreadMain(int fd) {
@@ -180,15 +182,17 @@ void RvNetworkBase::UpdateNetwork() {
         } catch (...) {
             Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
         }
-        for (auto& body : mTempMsgList) StreamBufferPool::RecycleBuffer(std::move(body));
+        StreamBufferPool::RecycleBuffers(mTempMsgList);
         mTempMsgList.clear();
         mTemCodelList.clear();
     }
 
+    if (!mHasEvents.load()) return;
     std::vector<RvNetworkEvt> events;
     {
         std::lock_guard lock(mNetworkEvtLock);
         events.swap(mNetworkEvtList);
+        mHasEvents = false;
     }
     try {
         for (auto& e : events) e.evtHandle(e.sender, e.result, e.msg);

@@ -83,6 +83,8 @@ protected:
 
     std::vector<RvNetworkEvt> mNetworkEvtList;
     std::mutex mNetworkEvtLock;
+    // Mirrors !mNetworkEvtList.empty(), so a frame without events takes no lock.
+    std::atomic<bool> mHasEvents{false};
 
     int mMaxBytesOnceSent;
     int mMaxReceiveBuffer;

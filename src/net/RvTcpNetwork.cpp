@@ -252,6 +252,11 @@ int RvTcpNetwork::WriteAll(int fd, const std::vector<ByteArray>& work) {
 
 void RvTcpNetwork::DoReceive(StreamBuffer& buffer, int& bufferCurLen) {
     static const std::string kErr111 = "Tcp receive package catch-> err111  : op={0}|len={1} |{2}  error = {3}";
+    // Whatever this call cut is queued in one step, however it ends.
+    struct Flush {
+        RvTcpNetwork* self;
+        ~Flush() { self->mReceiveMsgQueue.AddRange(self->mReceivedCodes, self->mReceivedBodies); }
+    } flush{this};
     try {
         uint8_t* data = buffer.GetBuffer().data();
         int start = 0;
@@ -268,7 +273,8 @@ void RvTcpNetwork::DoReceive(StreamBuffer& buffer, int& bufferCurLen) {
             }
             try {
                 ByteArray body = len == 2 ? ByteArray() : buffer.ToArray(start + 6, static_cast<int>(bodyLength));
-                mReceiveMsgQueue.Add(code, std::move(body));
+                mReceivedCodes.push_back(code);
+                mReceivedBodies.push_back(std::move(body));
                 start += 6 + static_cast<int>(bodyLength);
             } catch (const std::exception& e) {
                 Log::Error(Format(kErr111, {std::to_string(code), std::to_string(len), std::to_string(start + 6), e.what()}));

@@ -61,6 +61,10 @@ private:
     // the errno of the failure.
     static int WriteAll(int fd, const std::vector<ByteArray>& work);
 
+    // Packets cut by one DoReceive call, queued together (receive thread only).
+    std::vector<int> mReceivedCodes;
+    std::vector<ByteArray> mReceivedBodies;
+
     std::thread mConnectThread;
     std::shared_ptr<ConnectAttempt> mConnectAttempt;
     std::thread mSendThread;

@@ -110,6 +110,21 @@ void StreamBufferPool::RecycleBuffer(ByteArray&& buffer) {
     queue.push_back(std::move(owned));
 }
 
+void StreamBufferPool::RecycleBuffers(std::vector<ByteArray>& buffers) {
+    auto& p = P();
+    if (p.bufferCount.load(std::memory_order_relaxed) <= BUFFER_POOL_SIZE) {
+        for (auto& b : buffers)
+            if (!b.empty()) std::memset(b.data(), 0, b.size());
+        std::lock_guard lock(p.bufferLock);
+        for (auto& b : buffers) {
+            if (b.empty() || p.bufferCount.load(std::memory_order_relaxed) > BUFFER_POOL_SIZE) continue;
+            p.bufferCount.fetch_add(1, std::memory_order_relaxed);
+            p.bufferPool[static_cast<int>(b.size())].push_back(std::move(b));
+        }
+    }
+    buffers.clear();
+}
+
 int StreamBufferPool::streamCount() { return P().streamCount.load(std::memory_order_relaxed); }
 int StreamBufferPool::bufferCount() { return P().bufferCount.load(std::memory_order_relaxed); }
 

@@ -31,6 +31,8 @@ public:
 
     static void RecycleStream(std::shared_ptr<StreamBuffer> stream);
     static void RecycleBuffer(ByteArray&& buffer);
+    // RecycleBuffer for each array, under one lock; empties `buffers`.
+    static void RecycleBuffers(std::vector<ByteArray>& buffers);
 
     static int streamCount();
     static int bufferCount();
