@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <strings.h>
 
@@ -171,8 +170,6 @@ bool WebTransfers::Start(WebRequest* r) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->requestBody_.data());
         // No "Expect: 100-continue" round trip before larger bodies.
         headers = curl_slist_append(headers, "Expect:");
-    } else if (r->method_ != "GET") {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method_.c_str());
     }
     r->headerList_ = headers;
     if (headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
