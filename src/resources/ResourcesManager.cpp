@@ -7,9 +7,8 @@
 #include "platform/web/WebTransfers.h"
 #include "resources/PictureFile.h"
 
-#if __has_include("script/LuaManager.h")
+#ifdef TOVELA_WITH_LUA_HOST
 #include "script/LuaManager.h"
-#define TOVELA_HAS_LUA_MANAGER 1
 #endif
 
 namespace Tovela {
@@ -128,7 +127,7 @@ std::optional<std::string> ResourcesManager::GetStreamingPathStr(const std::stri
 }
 
 void ResourcesManager::LoadLuaModule(const std::string& module) {
-#ifdef TOVELA_HAS_LUA_MANAGER
+#ifdef TOVELA_WITH_LUA_HOST
     LuaManager::Instance()->LoadLuaAssetBundle(module);
 #else
     Engine::Log::Error("ResourcesManager.LoadLuaModule: no Lua host in this build (" + module + ")");
@@ -136,7 +135,7 @@ void ResourcesManager::LoadLuaModule(const std::string& module) {
 }
 
 void ResourcesManager::UnLoadLuaModule(const std::string& module) {
-#ifdef TOVELA_HAS_LUA_MANAGER
+#ifdef TOVELA_WITH_LUA_HOST
     LuaManager::Instance()->UnLoadLuaAssetBundle(module);
 #else
     Engine::Log::Error("ResourcesManager.UnLoadLuaModule: no Lua host in this build (" + module + ")");
