@@ -9,6 +9,7 @@
 #include "launch/CsvText.h"
 #include "launch/UpdateManager.h"
 #include "launch/VersionNumber.h"
+#include "net/HttpTool.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -83,15 +84,37 @@ VersionInfoPtr GloablVersionTool::ReadLocalVersion(const std::string& dir, std::
 
 VersionInfoPtr GloablVersionTool::ToRemoteVersionInfo(const std::string& content, std::string* error) {
     auto parsed = VersionInfo::Parse(content, false);
-    if (parsed.info) {
-        remoteVersionInfo = parsed.info;
-        Log::Info("remoteVersion = " + parsed.info->version);
-    }
+    if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
     if (!parsed.ok()) {
+        // A partial target would make a download look complete that is not: keep the old one.
         if (error) *error = parsed.error;
         return nullptr;
     }
+    remoteVersionInfo = parsed.info;
     return parsed.info;
+}
+
+void GloablVersionTool::ReadStreamingAssetsVersion(std::function<void(const VersionInfoPtr&)> cb,
+                                                   std::function<void(EUpdateError)> onFail) {
+    callBack = std::move(cb);
+    const std::string url = Engine::Application::streamingAssetsPath() + "/" + BuildConfig::versionFileName;
+    Log::Info("ReadStreamingAssetsVersion url = " + url);
+    HttpTool::Instance()->HttpGet(
+        url,
+        [onFail](int32_t, std::string text) {
+            std::string error;
+            auto manifest = ToRemoteVersionInfo(text, &error);
+            if (!manifest) {
+                Log::Error("OnReadWebglVersionInfoSuccess try catch " + error);
+                if (onFail) onFail(EUpdateError::JosonError);
+                return;
+            }
+            if (callBack) callBack(manifest);
+        },
+        [onFail](int32_t, std::string error) {
+            Log::Error("OnReadWebglVersionInfoFail " + error);
+            if (onFail) onFail(EUpdateError::HttpUrlError);
+        });
 }
 
 VersionFileQueuePtr GloablVersionTool::GetNeedDownLoad(uint64_t& total) {

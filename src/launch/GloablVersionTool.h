@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "launch/EUpdateError.h"
 #include "launch/VersionInfo.h"
 
 namespace Tovela {
@@ -29,9 +30,11 @@ public:
     static VersionInfoPtr ReadLocalVersion(const std::string& dir, std::string* error = nullptr);
     // Parses manifest text into `remoteVersionInfo` (same failure rules).
     static VersionInfoPtr ToRemoteVersionInfo(const std::string& content, std::string* error = nullptr);
-    // Package-only mode: reads the packaged manifest and hands it to `cb`; on a failure only
-    // logs, and `cb` is not called.
-    static void ReadStreamingAssetsVersion(std::function<void(const VersionInfoPtr&)> cb);
+    // Package-only mode: reads the packaged manifest and hands it to `cb`. On a failure it logs,
+    // `cb` is not called, and `onFail` (when given) hears HttpUrlError for a manifest that could
+    // not be read or JosonError for one that does not parse.
+    static void ReadStreamingAssetsVersion(std::function<void(const VersionInfoPtr&)> cb,
+                                           std::function<void(EUpdateError)> onFail = nullptr);
 
     static VersionFileQueuePtr GetNeedDownLoad(uint64_t& total);
     static VersionFileQueuePtr GetGameNeedDownLoad(const std::string& gameName, uint64_t& total);

@@ -32,7 +32,10 @@ namespace Tovela {
 class GameLaunch;
 class InitDownLoadGame;
 class DownLoadGame;
-class TaskHost;
+
+// An empty component on which frame tasks can be started; the scene may give the update
+// manager one.
+class TaskHost : public Engine::Behaviour {};
 
 class UpdateManager : public MonoSingleton<UpdateManager> {
 public:
@@ -139,6 +142,8 @@ public:
     void OnDestroy() override;
     void Dispose() override;
 
+    static void Reflect(Engine::TypeBuilder<UpdateManager>& b);
+
 private:
     void RequestRemoteVersion(const std::string& baseUrl);
     void OnRequestVersionSuccess(const std::string& text);
@@ -152,8 +157,6 @@ private:
     Engine::Task RetryAfter(float seconds, std::function<void()> action);
     DownLoadGame* EnsureGame(const std::string& gameName, const GameNeedDownLoadCallBack& needDownLoad);
 
-    // A new check invalidates the answers still in flight for an older one.
-    int checkGeneration_ = 0;
 };
 
 }  // namespace Tovela

@@ -1,0 +1,32 @@
+// Copies one shipped file from the package data directory into the writable data directory,
+// crash-safely and, when the shipped manifest lists the file, only if it matches its record.
+// The shipped manifest itself is not written here: the first-start copy writes it last, once
+// it knows which files arrived, so it never names a file that is not in place.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "launch/PathAndName.h"
+#include "platform/engine/Task.h"
+
+namespace Tovela {
+
+class VersionInfo;
+
+class CopyTask {
+public:
+    struct Outcome {
+        bool stored = false;        // the file is in place (and matched its record, if any)
+        bool isManifest = false;    // the entry was "versions.csv": its text is in `manifest`
+        std::string manifest;
+    };
+
+    // `index` and `count` say where in the list the file stands.
+    static Engine::Task CopyFile(PathAndName config, int index, int count, std::shared_ptr<VersionInfo> shipped,
+                                 std::shared_ptr<Outcome> outcome);
+    // Creates the folder when it is missing; false (with an error line) when it cannot.
+    static bool MakeSureFolderExists(const std::string& folderPath);
+};
+
+}  // namespace Tovela

@@ -1,0 +1,36 @@
+// The retry budget of one file in one run. Network failures (no connection, time-out, reset)
+// retry without limit, with a warning every few attempts so a stuck download shows in the log.
+// HTTP errors (status >= 400) end the file after a run of them, so a file the server never
+// published cannot freeze the progress bar forever. Bytes that do not match their record are
+// fetched again a few times, then the file counts as failed.
+#pragma once
+
+#include <string>
+
+#include "launch/EUpdateError.h"
+
+namespace Tovela {
+
+class FetchAttempts {
+public:
+    enum class Verdict { Retry, GiveUp };
+
+    Verdict OnNetworkError();
+    Verdict OnHttpError();
+    Verdict OnMismatch();
+
+    // True when the failure just counted is one the log should mention.
+    bool ShouldWarn() const { return warn_; }
+    // The code to report after a GiveUp.
+    EUpdateError failure() const { return failure_; }
+    int attempts() const { return attempts_; }
+
+private:
+    int attempts_ = 0;
+    int consecutiveHttp_ = 0;
+    int mismatches_ = 0;
+    bool warn_ = false;
+    EUpdateError failure_ = EUpdateError::None;
+};
+
+}  // namespace Tovela

@@ -1,0 +1,116 @@
+#include "launch/FileFetch.h"
+
+#include "launch/ContentPath.h"
+#include "launch/GloablVersionTool.h"
+#include "launch/UpdateManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/web/WebRequest.h"
+
+using Engine::Log;
+
+namespace Tovela {
+
+std::string FileFetch::Join(const std::string& base, const std::string& rest) {
+    if (base.empty()) return rest;
+    if (rest.empty()) return base;
+    bool slashEnd = base.back() == '/';
+    bool slashStart = rest.front() == '/';
+    if (slashEnd && slashStart) return base + rest.substr(1);
+    if (slashEnd || slashStart) return base + rest;
+    return base + "/" + rest;
+}
+
+std::string FileFetch::RemoteUrlOf(const VersionFileInfo& info, bool launchTimeUpdate) {
+    auto* manager = UpdateManager::Instance();
+    if (launchTimeUpdate && manager->GameParam != "all")
+        return Join(Engine::Application::streamingAssetsPath(), info.path);
+    const std::string& version = info.version.empty() ? manager->latestVersion : info.version;
+    return Join(Join(manager->GetRemotePlatformPath(), version), info.path);
+}
+
+std::optional<std::string> FileFetch::LocalPathOf(const VersionFileInfo& info) {
+    std::string why;
+    auto path = ContentPath::Resolve(Engine::Application::persistentDataPath(), info.path, &why);
+    if (!path) Log::Error("refused to store \"" + info.path + "\": " + why);
+    return path;
+}
+
+void FileFetch::RecordInLocal(const VersionFileInfoPtr& info) {
+    auto* manager = UpdateManager::Instance();
+    if (!manager->localVersionInfo) {
+        if (!GloablVersionTool::localVersionInfo) GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+        manager->localVersionInfo = GloablVersionTool::localVersionInfo;
+    }
+    if (manager->localVersionInfo->infoDict().empty()) manager->localVersionInfo->CreateDict();
+    manager->localVersionInfo->UpdateVersionFileInfo(info);
+}
+
+void FileFetch::Start(VersionFileInfoPtr info) {
+    info_ = std::move(info);
+    retryPending_ = false;
+    request_.reset();
+    auto target = LocalPathOf(*info_);
+    if (!target) {
+        refused_ = true;
+        return;
+    }
+    url_ = RemoteUrlOf(*info_, options_.launchTimeUpdate);
+    landing_ = std::make_unique<FileLanding>(*target, info_->size);
+    request_ = Engine::WebRequest::Get(url_);
+    landing_->Prepare(*request_);
+    request_->SendWebRequest();
+}
+
+float FileFetch::progress() const { return request_ ? request_->downloadProgress() : 0.f; }
+
+bool FileFetch::IsDone() const { return request_ && request_->IsDone(); }
+
+FileFetch::Step FileFetch::Retry(FetchAttempts::Verdict verdict, const std::string& why) {
+    if (attempts_.ShouldWarn() || verdict == FetchAttempts::Verdict::GiveUp) {
+        Log::Warning("download of " + info_->path + " failed (attempt " + std::to_string(attempts_.attempts()) +
+                     "): " + why + (verdict == FetchAttempts::Verdict::GiveUp ? "; giving up" : "; retrying"));
+    }
+    if (verdict == FetchAttempts::Verdict::GiveUp) {
+        failure_ = attempts_.failure();
+        request_.reset();
+        return Step::Failed;
+    }
+    retryPending_ = true;
+    float wait = Engine::Random::Range(options_.retryMinSeconds, options_.retryMaxSeconds);
+    UpdateManager::Instance()->StartTask(RetryLater(shared_from_this(), info_, wait));
+    return Step::Running;
+}
+
+Engine::Task FileFetch::RetryLater(std::shared_ptr<FileFetch> self, VersionFileInfoPtr info, float seconds) {
+    co_await Engine::WaitForSeconds(seconds);
+    self->Start(std::move(info));
+}
+
+FileFetch::Step FileFetch::Advance() {
+    if (refused_) {
+        failure_ = EUpdateError::NetError;
+        return Step::Failed;
+    }
+    if (!request_ || retryPending_ || !request_->IsDone()) return Step::Running;
+    if (request_->isNetworkError()) return Retry(attempts_.OnNetworkError(), request_->error());
+    if (request_->isHttpError()) return Retry(attempts_.OnHttpError(), request_->error());
+    std::string detail;
+    switch (landing_->Land(*request_, info_.get(), &detail)) {
+        case FileLanding::Result::Stored:
+            storedSize_ = landing_->landedSize();
+            request_->TakeData();
+            return Step::Stored;
+        case FileLanding::Result::Mismatch:
+            return Retry(attempts_.OnMismatch(), "the bytes do not match the manifest (" + detail + ")");
+        case FileLanding::Result::WriteFailed:
+            Log::Error("cannot store " + landing_->target() + ": " + detail);
+            failure_ = EUpdateError::NetError;
+            request_.reset();
+            return Step::Failed;
+    }
+    return Step::Running;
+}
+
+}  // namespace Tovela

@@ -1,0 +1,80 @@
+// The mechanics shared by the per-file download tasks: where a record is fetched from and
+// stored to, one request at a time with retries on the update manager, the retry budget, and
+// the verified landing. The task kinds of the drivers wrap one each and add their own
+// callbacks and byte counts.
+//
+// A fetch is driven by `Advance()` once per frame; it reports `Stored` or `Failed` exactly once,
+// then it is finished. Retries wait on the update manager's component, so they stop with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "launch/EUpdateError.h"
+#include "launch/FetchAttempts.h"
+#include "launch/FileLanding.h"
+#include "launch/VersionFileInfo.h"
+#include "platform/engine/Task.h"
+
+namespace Engine {
+class WebRequest;
+}
+
+namespace Tovela {
+
+class FileFetch : public std::enable_shared_from_this<FileFetch> {
+public:
+    struct Options {
+        float retryMinSeconds = 0.15f;
+        float retryMaxSeconds = 0.35f;
+        // The launch-time update reads from the package data directory in package-only mode.
+        bool launchTimeUpdate = false;
+    };
+    enum class Step { Running, Stored, Failed };
+
+    explicit FileFetch(Options options) : options_(options) {}
+
+    // Remote URL of a record: platform path / version folder (or the newest version when the
+    // record names none) / path; the package data directory instead in package-only mode for
+    // the launch-time update.
+    static std::string RemoteUrlOf(const VersionFileInfo& info, bool launchTimeUpdate);
+    // Joins with exactly one "/" between the parts.
+    static std::string Join(const std::string& base, const std::string& rest);
+    // Where a record lands under the writable data directory, or none (with an error line).
+    static std::optional<std::string> LocalPathOf(const VersionFileInfo& info);
+
+    // Merges an arrived record into the update manager's local manifest (in memory).
+    static void RecordInLocal(const VersionFileInfoPtr& info);
+
+    // Starts (or restarts) the request for `info`, replacing any earlier one.
+    void Start(VersionFileInfoPtr info);
+    Step Advance();
+
+    // Download progress fraction of the request in flight, 0 when there is none.
+    float progress() const;
+    bool IsDone() const;
+    uint64_t storedSize() const { return storedSize_; }
+    EUpdateError failure() const { return failure_; }
+    const VersionFileInfoPtr& info() const { return info_; }
+    const std::string& url() const { return url_; }
+    const std::shared_ptr<Engine::WebRequest>& request() const { return request_; }
+
+private:
+    static Engine::Task RetryLater(std::shared_ptr<FileFetch> self, VersionFileInfoPtr info, float seconds);
+    Step Retry(FetchAttempts::Verdict verdict, const std::string& why);
+
+    Options options_;
+    VersionFileInfoPtr info_;
+    std::string url_;
+    std::shared_ptr<Engine::WebRequest> request_;
+    std::unique_ptr<FileLanding> landing_;
+    FetchAttempts attempts_;
+    bool retryPending_ = false;  // a retry has been scheduled for the failed request
+    bool refused_ = false;       // the record's path may not be written
+    EUpdateError failure_ = EUpdateError::None;
+    uint64_t storedSize_ = 0;
+};
+
+}  // namespace Tovela

@@ -1,0 +1,558 @@
+#include "launch/UpdateManager.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "launch/AppConfig.h"
+#include "launch/AtomicFile.h"
+#include "launch/BuildConfig.h"
+#include "launch/ChannelVersion.h"
+#include "launch/ContentPath.h"
+#include "launch/DownLoadGame.h"
+#include "launch/FileLanding.h"
+#include "launch/GameLaunch.h"
+#include "launch/GloablVersionTool.h"
+#include "launch/InitDownLoadGame.h"
+#include "launch/LaunchSettings.h"
+#include "net/HttpTool.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/web/WebRequest.h"
+#include "resources/AssetBundleMgr.h"
+#include "resources/PathUtil.h"
+#include "services/ADJustMgr.h"
+#include "services/AppsFlyerMgr.h"
+
+using Engine::Log;
+
+namespace Tovela {
+
+namespace {
+
+Engine::Ref<UpdateManager> g_live;
+
+std::string TimeQuery() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+}  // namespace
+
+bool UpdateManager::LogSwitch() {
+    if (auto* m = g_live.Get()) return m->openLog;
+    return true;
+}
+
+void UpdateManager::Awake() {
+    // Deliberately not the singleton base's hook: the accessor finds this component in the scene.
+    g_live = this;
+    if (!gameLaunch) {
+        if (auto* parent = transform()->parent()) gameLaunch = parent->gameObject()->GetComponent<GameLaunch>();
+    }
+}
+
+void UpdateManager::OnDestroy() {
+    if (g_live.Get() == this) g_live = nullptr;
+}
+
+// ---------------------------------------------------------------- configuration
+
+Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
+    inLobby = false;
+    localVersionInfo.reset();
+    remoteVersionInfo.reset();
+    initCallBack = std::move(callBack);
+
+    std::string token = LaunchSettings::Get().defaultAdjustToken;
+    bool sandbox = true;
+    std::string appsFlyerKey;
+    remoteUrl.clear();
+
+    const std::string& persistent = Engine::Application::persistentDataPath();
+    std::string source;
+    std::error_code ec;
+    if (std::filesystem::exists(persistent + "/" + BuildConfig::configFileName, ec)) {
+        source = "file://" + persistent + "/" + BuildConfig::configFileName;
+        if (openLog) Log::Info("从persistentDataPath 读取 " + source);
+    } else {
+        source = Engine::Application::streamingAssetsPath() + "/" + BuildConfig::configFileName;
+        if (openLog) Log::Info("streamingAssetsPath 读取config");
+    }
+
+    auto request = Engine::WebRequest::Get(source);
+    request->SendWebRequest();
+    while (!request->IsDone()) co_await Engine::NextFrame();
+
+    std::string error;
+    AppConfig config;
+    if (request->isNetworkError() || request->isHttpError()) {
+        Log::Error("config.bytes cannot be read: " + request->error());
+    } else if (!AppConfig::FromJson(request->text(), config, &error)) {
+        Log::Error("config.bytes is not a valid configuration: " + error);
+    } else {
+        channel = config.channel;
+        resVersion = config.version;
+        GameParam = config.gameParam;
+        connectServer = config.connectServer;
+        openLog = config.openLog;
+        token = config.adJustToken;
+        sandbox = config.isAdJustSandBox;
+        appsFlyerKey = config.appsFlyerKey;
+        remoteUrl = config.updateUrl;
+        remoteUrls = config.updateUrls;
+        if (!remoteUrls.empty()) remoteUrl.clear();
+        if (openLog) Log::Info("remoteUrl = " + remoteUrl);
+        appVersionUrl = config.appVersionUrl;
+    }
+
+    if (!token.empty()) ADJustMgr::Instance()->Launch(token, sandbox);
+    if (!appsFlyerKey.empty()) AppsFlyerMgr::Instance()->Launch(appsFlyerKey);
+    if (auto* reporter = Engine::GameObject::Find("Reporter")) reporter->SetActive(openLog);
+    if (initCallBack) initCallBack();
+}
+
+// ---------------------------------------------------------------- update check
+
+std::string UpdateManager::GetRemotePlatformPath(const std::string& url) const {
+    const std::string& base = url.empty() ? remoteUrl : url;
+    return base + "/version/" + PathUtil::GetPlatformName().value_or("");
+}
+
+void UpdateManager::StartCheckUpdate(NeedUpdateCallBack onIsNeedUpdate) {
+    OnIsNeedUpdate = std::move(onIsNeedUpdate);
+    curHttpRetryCount = 0;
+    if (GameParam != "all") {
+        RequestRemoteVersionInfo();
+        return;
+    }
+    if (remoteUrls.empty()) {
+        RequestRemoteVersion(remoteUrl);
+    } else if (checkValidRmoveUrlIndex < 0 || checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
+        Log::Error("update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list");
+        OnRequestVersionFail("domain index outside the list");
+    } else {
+        RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
+    }
+}
+
+void UpdateManager::RequestRemoteVersion(const std::string& baseUrl) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) return;
+    const std::string url = GetRemotePlatformPath(baseUrl) + "/version.txt?time=" + TimeQuery();
+    if (openLog) Log::Info("RemoteVersion URL:" + url);
+    Engine::Ref<UpdateManager> self(this);
+    HttpTool::Instance()->HttpGet(
+        url,
+        [self](int32_t, std::string text) {
+            if (auto* m = self.Get()) m->OnRequestVersionSuccess(text);
+        },
+        [self](int32_t, std::string error) {
+            if (auto* m = self.Get()) m->OnRequestVersionFail(error);
+        });
+}
+
+void UpdateManager::OnRequestVersionSuccess(const std::string& text) {
+    std::vector<ChannelVersion> list;
+    std::string fault;
+    if (!ChannelVersion::ParseList(text, list, &fault)) {
+        fault = "version.txt: " + fault;
+    } else if (list.empty()) {
+        fault = "version.txt lists no version";
+    } else if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
+        fault = "update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list";
+    }
+    if (fault.empty()) {
+        if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= 0) remoteUrl = remoteUrls[checkValidRmoveUrlIndex];
+        for (const auto& entry : list) {
+            if (entry.channel == channel && entry.version != latestVersion) {
+                latestVersion = entry.version;
+                break;
+            }
+        }
+        if (latestVersion.empty()) latestVersion = list.back().version;
+        if (openLog) Log::Info("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
+        if (!localVersionInfo) {
+            localVersionInfo = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath(), &fault);
+            if (!localVersionInfo) {
+                // The records read before a bad line stay in the version tool; without any the
+                // check cannot compare.
+                localVersionInfo = GloablVersionTool::localVersionInfo;
+                if (!localVersionInfo) fault = "local manifest: " + fault;
+                else fault.clear();
+            }
+        }
+    }
+    if (!fault.empty()) {
+        Log::Error(fault);
+        OnRequestVersionFail(fault);
+        return;
+    }
+    RequestRemoteVersionInfo();
+}
+
+void UpdateManager::OnRequestVersionFail(const std::string& /*error*/) {
+    const int32_t last = static_cast<int32_t>(remoteUrls.size()) - 1;
+    if (!remoteUrls.empty()) {
+        if (checkValidRmoveUrlIndex >= last) {
+            UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+        } else if (remoteUrl.empty()) {
+            ++checkValidRmoveUrlIndex;
+            RetryLater([this] { RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]); });
+        } else if (curHttpRetryCount < HttpRetryCount) {
+            ++curHttpRetryCount;
+            RetryLater([this] { RequestRemoteVersion(remoteUrl); });
+        } else {
+            UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+        }
+        return;
+    }
+    if (curHttpRetryCount < HttpRetryCount) {
+        ++curHttpRetryCount;
+        RetryLater([this] { RequestRemoteVersion(remoteUrl); });
+    } else {
+        UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+    }
+}
+
+void UpdateManager::RequestRemoteVersionInfo() {
+    if (GameParam == "all") {
+        // The query is "?time = T"; its blanks are sent escaped, as a URL cannot carry them.
+        const std::string url =
+            GetRemotePlatformPath() + "/" + latestVersion + "/versions.csv" + "?time%20=%20" + TimeQuery();
+        if (openLog) Log::Info("RemoteVersionURL = " + url);
+        Engine::Ref<UpdateManager> self(this);
+        HttpTool::Instance()->HttpGet(
+            url,
+            [self](int32_t, std::string text) {
+                if (auto* m = self.Get()) m->OnRequestVersionInfoSuccess(text);
+            },
+            [self](int32_t, std::string error) {
+                if (auto* m = self.Get()) m->OnRequestVersionInfoFail(error);
+            });
+        return;
+    }
+    if (!localVersionInfo) {
+        std::string error;
+        localVersionInfo = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath(), &error);
+        if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo;
+        if (!localVersionInfo) {
+            // Nothing installed is readable: every packaged file counts as changed.
+            Log::Error("local manifest: " + error);
+            localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+        }
+    }
+    Engine::Ref<UpdateManager> self(this);
+    GloablVersionTool::ReadStreamingAssetsVersion(
+        [self](const VersionInfoPtr& manifest) {
+            if (auto* m = self.Get()) m->OnWebglReadStreamingAssetsVersion(manifest);
+        },
+        [self](EUpdateError error) {
+            if (auto* m = self.Get()) m->UpdateRequestCallBack(false, {}, 0, error);
+        });
+}
+
+void UpdateManager::OnRequestVersionInfoSuccess(const std::string& text) {
+    lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
+    std::string error;
+    auto manifest = GloablVersionTool::ToRemoteVersionInfo(text, &error);
+    if (!manifest) {
+        Log::Error("versions.csv of " + latestVersion + ": " + error);
+        UpdateRequestCallBack(false, {}, 0, EUpdateError::JosonError);
+        return;
+    }
+    remoteVersionInfo = manifest;
+    if (inLobby) {
+        if (OnInLobbyUpdate) OnInLobbyUpdate();
+        return;
+    }
+    needDownLoadSize = 0;
+    GloablVersionTool::localVersionInfo = localVersionInfo;
+    needDownLoadQueue = GloablVersionTool::GetNeedDownLoad(needDownLoadSize);
+    if (needDownLoadQueue) {
+        UpdateRequestCallBack(true, remoteVersionInfo->version, needDownLoadSize, EUpdateError::None);
+        return;
+    }
+    if (openLog) Log::Info("needDownLoadQueue == null  不需要下载");
+    UpdateRequestCallBack(false, localVersionInfo ? localVersionInfo->version : std::string(), 0, EUpdateError::None);
+}
+
+void UpdateManager::OnRequestVersionInfoFail(const std::string& /*error*/) {
+    if (openLog) Log::Info("OnRequestVersionInfoFail");
+    if (curHttpRetryCount < HttpRetryCount) {
+        ++curHttpRetryCount;
+        RetryLater([this] { RequestRemoteVersion(remoteUrl); });
+    } else {
+        UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+    }
+}
+
+void UpdateManager::OnWebglReadStreamingAssetsVersion(const VersionInfoPtr& manifest) {
+    remoteVersionInfo = manifest;
+    needDownLoadSize = 0;
+    GloablVersionTool::localVersionInfo = localVersionInfo;
+    needDownLoadQueue = GloablVersionTool::GetNeedDownLoadWebgl(needDownLoadSize);
+    if (needDownLoadQueue) {
+        UpdateRequestCallBack(true, remoteVersionInfo->version, needDownLoadSize, EUpdateError::None);
+    } else {
+        UpdateRequestCallBack(false, localVersionInfo ? localVersionInfo->version : std::string(), 0, EUpdateError::None);
+    }
+}
+
+void UpdateManager::UpdateRequestCallBack(bool needUpdate, const std::string& version, uint64_t size, EUpdateError error) {
+    if (OnIsNeedUpdate) OnIsNeedUpdate(needUpdate, version, size, error);
+}
+
+void UpdateManager::RetryLater(std::function<void()> action) { StartTask(RetryAfter(retryHttpCD, std::move(action))); }
+
+Engine::Task UpdateManager::RetryAfter(float seconds, std::function<void()> action) {
+    co_await Engine::WaitForSeconds(seconds);
+    action();
+}
+
+void UpdateManager::StartUpdate(ProgressCallBack progress, std::function<void()> onUpdateSuccess,
+                                ErrorCallBack onUpdateError) {
+    auto* driver = initDownLoadGame.Get();
+    if (!driver) {
+        Log::Error("UpdateManager has no launch-time download driver (initDownLoadGame)");
+        if (onUpdateError) onUpdateError(EUpdateError::NetError);
+        return;
+    }
+    driver->SetEvent(std::move(onUpdateSuccess), std::move(progress), std::move(onUpdateError));
+    driver->StartDownLoad(needDownLoadQueue, needDownLoadSize);
+}
+
+void UpdateManager::EnterGame() {
+    OnIsNeedUpdate = nullptr;
+    OnUpdateSuccess = nullptr;
+}
+
+// ---------------------------------------------------------------- domain probe
+
+Engine::Task UpdateManager::StartCheckValidDomain() {
+    const int32_t last = static_cast<int32_t>(remoteUrls.size()) - 1;
+    if (checkValidRmoveUrlIndex != -1 && checkValidRmoveUrlIndex >= last) {
+        Log::Info("没有可用的域名了");
+        co_await Engine::NextFrame();
+        co_return;
+    }
+    ++checkValidRmoveUrlIndex;
+    remoteUrl.clear();
+    std::string domain = remoteUrls[checkValidRmoveUrlIndex];
+    Log::Info("检查域名" + domain);
+    StartTask(ValidDomain(domain));
+}
+
+Engine::Task UpdateManager::ValidDomain(std::string url) {
+    auto request = Engine::WebRequest::Get(url);
+    co_await request->SendWebRequest();
+    if (request->isNetworkError() || request->isHttpError()) {
+        Log::Info("isNetworkError  " + url);
+        StartTask(StartCheckValidDomain());
+        co_await Engine::NextFrame();
+        co_return;
+    }
+    if (remoteUrl.empty()) {
+        if (openLog) Log::Info("有效域名 = " + url);
+        remoteUrl = url;
+        RequestRemoteVersion(url);
+    }
+    co_await Engine::NextFrame();
+}
+
+void UpdateManager::GetValidDomain() {
+    if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= 0 &&
+        checkValidRmoveUrlIndex < static_cast<int32_t>(remoteUrls.size())) {
+        RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
+    } else {
+        RequestRemoteVersion(remoteUrl);
+    }
+}
+
+// ---------------------------------------------------------------- per-game downloads
+
+DownLoadGame* UpdateManager::EnsureGame(const std::string& gameName, const GameNeedDownLoadCallBack& needDownLoad) {
+    for (auto& [name, game] : downLoadDict)
+        if (name == gameName) return game.Get();
+    DownLoadGame* game = nullptr;
+    if (auto* tem = downLoadGameTem.Get()) {
+        auto* copy = Engine::Object::Instantiate(tem->gameObject(), transform());
+        game = copy->GetComponent<DownLoadGame>();
+    }
+    if (!game) game = Engine::GameObject::Create(gameName, transform())->AddComponent<DownLoadGame>();
+    game->transform()->SetParent(transform(), false);
+    game->Init(gameName, needDownLoad);
+    downLoadDict.emplace_back(gameName, game);
+    return game;
+}
+
+void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNames,
+                                         GameNeedDownLoadCallBack needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        for (const auto& name : gameNames)
+            if (needDownLoad) needDownLoad(name, 0);
+        return;
+    }
+    for (const auto& name : gameNames) EnsureGame(name, needDownLoad);
+    // Copy the list: a check's answer may start another check.
+    auto games = downLoadDict;
+    for (auto& [name, game] : games)
+        if (auto* g = game.Get()) g->Check();
+}
+
+void UpdateManager::StartCheckOneGameUpdate(const std::string& gameName, GameNeedDownLoadCallBack needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        if (needDownLoad) needDownLoad(gameName, 0);
+        return;
+    }
+    if (auto* game = EnsureGame(gameName, needDownLoad)) game->Check();
+}
+
+void UpdateManager::StartDownLoadGame(const std::string& gameName, GameProgressCallBack progress,
+                                      GameResultCallBack onResult) {
+    for (auto& [name, game] : downLoadDict) {
+        if (name != gameName) continue;
+        if (auto* g = game.Get()) g->StartDown(std::move(progress), std::move(onResult));
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- files for the resource loaders
+
+VersionFileInfoPtr UpdateManager::GetFileInfo(const std::string& abName, bool isremote) {
+    const VersionInfoPtr& manifest = isremote ? remoteVersionInfo : localVersionInfo;
+    return manifest ? manifest->GetVersionFileInfo(abName) : nullptr;
+}
+
+std::string UpdateManager::GetAssetBundleDownloadUrl(const std::string& abName) {
+    auto record = GetFileInfo(abName, true);
+    if (!record) {
+        Log::Error("GetAssetBundleDownloadUrl: the remote manifest does not list " + abName);
+        return {};
+    }
+    std::string url = GetRemotePlatformPath();
+    if (!record->version.empty()) url += "/" + record->version;
+    return url + "/" + record->path;
+}
+
+bool UpdateManager::UpdateDownLoadInfo(const std::string& abName, std::string_view bytes) {
+    auto record = GetFileInfo(abName, true);
+    if (!record) {
+        Log::Error("UpdateDownLoadInfo: the remote manifest does not list " + abName);
+        return false;
+    }
+    std::string why;
+    auto target = ContentPath::Resolve(PathUtil::SavePath(), record->path, &why);
+    if (!target) {
+        Log::Error("refused to store \"" + record->path + "\": " + why);
+        return false;
+    }
+    if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo;
+    if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+    if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
+    // The manifest on disk stops naming the old file before it is replaced.
+    GloablVersionTool::SaveLocalVersionExcept(*localVersionInfo, VersionFileQueue{record});
+    FileLanding landing(*target, 0);
+    std::string detail;
+    switch (landing.LandBytes(bytes, record.get(), &detail)) {
+        case FileLanding::Result::Mismatch:
+            Log::Error("UpdateDownLoadInfo refused " + abName + ": the bytes do not match the manifest (" + detail + ")");
+            return false;
+        case FileLanding::Result::WriteFailed:
+            Log::Error("UpdateDownLoadInfo cannot store " + *target + ": " + detail);
+            return false;
+        case FileLanding::Result::Stored:
+            break;
+    }
+    if (openLog) Log::Info("动态下载保存文件成功" + record->path);
+    localVersionInfo->UpdateVersionFileInfo(record);
+    GloablVersionTool::localVersionInfo = localVersionInfo;
+    GloablVersionTool::SaveLocalVersion(*localVersionInfo);
+    return true;
+}
+
+bool UpdateManager::FileInfoExist(const std::string& fileName) {
+    return localVersionInfo && localVersionInfo->GetVersionFileInfo(fileName) != nullptr;
+}
+
+// ---------------------------------------------------------------- scripts' services
+
+void UpdateManager::Restar() {
+    inLobby = false;
+    Log::Info("update manager Restar");
+    auto* launch = gameLaunch.Get();
+    if (!launch) {
+        Log::Error("update manager Restar: no launcher");
+        return;
+    }
+    StartTask(launch->Restar());
+}
+
+void UpdateManager::QuitApp() { Engine::Application::Quit(); }
+
+void UpdateManager::ClearFolder() {
+    namespace fs = std::filesystem;
+    const fs::path root = Engine::Application::persistentDataPath();
+    const fs::path prefs = fs::path(Engine::PlayerPrefs::storagePath()).filename();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        // The preference store lives here too on this platform; it is not content.
+        std::string name = it->path().filename().string();
+        if (!prefs.empty() && name.rfind(prefs.string(), 0) == 0) continue;
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+        if (rm) Log::Error("ClearFolder: cannot delete " + it->path().string() + ": " + rm.message());
+    }
+    // What is installed is gone: the manifest in memory must not name it any more.
+    localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+}
+
+bool UpdateManager::IsNotificationEnabled() {
+    Log::Error("IsNotificationEnabled error no Android activity on this platform");
+    return false;
+}
+
+void UpdateManager::GotoNotificationSetting() { Log::Error("GotoNotificationSetting  失败"); }
+
+void UpdateManager::Update() {
+    if (updateCallBack) updateCallBack();
+}
+
+void UpdateManager::FixedUpdate() {
+    if (fixedUpdateCallBack) fixedUpdateCallBack();
+}
+
+void UpdateManager::Dispose() {
+    downloadProgress = nullptr;
+    localVersionInfo.reset();
+    remoteVersionInfo.reset();
+    if (needDownLoadQueue) needDownLoadQueue->clear();
+    needDownLoadQueue.reset();
+    OnUpdateError = nullptr;
+    OnIsNeedUpdate = nullptr;
+    OnUpdateSuccess = nullptr;
+}
+
+void UpdateManager::Reflect(Engine::TypeBuilder<UpdateManager>& b) {
+    b.Field("remoteUrl", &UpdateManager::remoteUrl)
+        .Field("remoteUrls", &UpdateManager::remoteUrls)
+        .Field("latestVersion", &UpdateManager::latestVersion)
+        .Field("channel", &UpdateManager::channel)
+        .Field("resVersion", &UpdateManager::resVersion)
+        .Field("connectServer", &UpdateManager::connectServer)
+        .Field("checkValidRmoveUrlIndex", &UpdateManager::checkValidRmoveUrlIndex)
+        .Field("appVersionUrl", &UpdateManager::appVersionUrl)
+        .Field("GameParam", &UpdateManager::GameParam)
+        .Field("lastGetRemoteVersionTime", &UpdateManager::lastGetRemoteVersionTime)
+        .Field("CheckUpdateCD", &UpdateManager::CheckUpdateCD)
+        .Field("downLoadGameTem", &UpdateManager::downLoadGameTem)
+        .Field("curHttpRetryCount", &UpdateManager::curHttpRetryCount)
+        .Field("HttpRetryCount", &UpdateManager::HttpRetryCount)
+        .Field("retryHttpCD", &UpdateManager::retryHttpCD)
+        .Field("inLobby", &UpdateManager::inLobby)
+        .Field("openLog", &UpdateManager::openLog)
+        .Field("gameLaunch", &UpdateManager::gameLaunch)
+        .Field("initDownLoadGame", &UpdateManager::initDownLoadGame)
+        .Field("taskHost", &UpdateManager::taskHost);
+}
+
+}  // namespace Tovela
