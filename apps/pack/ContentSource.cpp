@@ -1,0 +1,595 @@
+#include "ContentSource.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include "launch/AppConfig.h"
+#include "launch/ContentPath.h"
+#include "launch/VersionNumber.h"
+
+namespace Tovela::Pack {
+
+namespace fs = std::filesystem;
+using Engine::AssetKind;
+using Engine::BundleAssetInfo;
+
+namespace {
+
+constexpr uint64_t kLargestListedFile = 0xFFFFFFFFull;
+
+struct SourceFile {
+    std::string rel;  // relative to the source root, "/" separators
+    std::string abs;
+    uint64_t size = 0;
+};
+
+struct AssetRef {
+    std::string file;  // the template that holds it, for messages
+    std::string ownBundle;
+    std::string bundle;  // empty: the template's own bundle
+    std::string asset;
+    std::optional<AssetKind> kind;
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// Why a file or folder name cannot travel to the client, or "" when it can.
+std::string NameProblem(const std::string& name) {
+    if (!ValidUtf8(name)) return "its name is not UTF-8";
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return "its name holds a control character (a line break cannot stand in versions.csv)";
+        if (c == '\\') return "its name holds a backslash";
+    }
+    return "";
+}
+
+std::optional<std::string> ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string DirOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+bool IsPicture(const std::string& lower) {
+    return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
+}
+
+bool IsSound(const std::string& lower) {
+    return EndsWith(lower, ".wav") || EndsWith(lower, ".ogg") || EndsWith(lower, ".mp3");
+}
+
+// Lists every file of the tree. Hidden entries and ".meta" files are left out; links are
+// followed only to files inside the tree.
+std::vector<SourceFile> Walk(const fs::path& root, Diagnostics& d) {
+    std::vector<SourceFile> files;
+    std::error_code ec;
+    fs::path canonicalRoot = fs::canonical(root, ec);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
+    if (ec) {
+        d.Error(root.string(), "cannot be read: " + ec.message());
+        return files;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            d.Error(root.string(), "cannot be listed: " + ec.message());
+            break;
+        }
+        const fs::path& p = it->path();
+        std::string name = p.filename().string();
+        std::string rel = p.lexically_relative(root).generic_string();
+        if (name.empty() || name[0] == '.' || EndsWith(name, ".meta")) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (std::string why = NameProblem(name); !why.empty()) {
+            d.Error(rel, why);
+            it.disable_recursion_pending();
+            continue;
+        }
+        fs::file_status link = it->symlink_status(ec);
+        if (fs::is_symlink(link)) {
+            fs::path target = fs::weakly_canonical(p, ec);
+            auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), target.begin(), target.end());
+            if (ec || rootEnd != canonicalRoot.end()) {
+                d.Error(rel, "is a link that leads outside the source tree");
+                continue;
+            }
+            if (fs::is_directory(target, ec)) {
+                d.Error(rel, "is a link to a folder; links to folders are not followed");
+                continue;
+            }
+        }
+        if (it->is_directory(ec)) continue;
+        if (!it->is_regular_file(ec)) {
+            d.Error(rel, "is not a regular file");
+            continue;
+        }
+        uint64_t size = static_cast<uint64_t>(it->file_size(ec));
+        files.push_back({rel, p.string(), size});
+    }
+    std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.rel < b.rel; });
+    return files;
+}
+
+struct SpriteCut {
+    std::string name;
+    Engine::Rect rect;
+    Engine::Vector2 pivot{0.5f, 0.5f};
+    Engine::Vector4 border{};
+    std::optional<float> pixelsPerUnit;
+};
+
+struct BundleSettings {
+    std::vector<std::string> dependencies;
+    bool picturesAsSprites = false;
+    float pixelsPerUnit = 100;
+    std::map<std::string, AssetKind> kinds;
+    std::map<std::string, std::vector<SpriteCut>> sheets;
+};
+
+bool Floats(const rapidjson::Value& v, unsigned n, float* out) {
+    if (!v.IsArray() || v.Size() != n) return false;
+    for (unsigned i = 0; i < n; ++i) {
+        if (!v[i].IsNumber()) return false;
+        out[i] = static_cast<float>(v[i].GetDouble());
+    }
+    return true;
+}
+
+std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& d) {
+    auto text = ReadText(file.abs);
+    if (!text) {
+        d.Error(file.rel, "cannot be read");
+        return std::nullopt;
+    }
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        d.Error(file.rel, doc.HasParseError() ? std::string("is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
+                                                    " at offset " + std::to_string(doc.GetErrorOffset())
+                                              : "is not a JSON object");
+        return std::nullopt;
+    }
+    BundleSettings s;
+    bool ok = true;
+    auto bad = [&](const std::string& why) {
+        d.Error(file.rel, why);
+        ok = false;
+    };
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+        std::string key = m->name.GetString();
+        const auto& v = m->value;
+        if (key == "dependencies") {
+            if (!v.IsArray()) {
+                bad("\"dependencies\" is not a list of bundle names");
+                continue;
+            }
+            for (const auto& dep : v.GetArray()) {
+                if (!dep.IsString()) bad("\"dependencies\" is not a list of bundle names");
+                else s.dependencies.push_back(Lower(dep.GetString()));
+            }
+        } else if (key == "pictures") {
+            std::string kind = v.IsString() ? v.GetString() : "";
+            if (kind != "texture" && kind != "sprite") bad("\"pictures\" is neither \"texture\" nor \"sprite\"");
+            s.picturesAsSprites = kind == "sprite";
+        } else if (key == "pixelsPerUnit") {
+            if (!v.IsNumber() || !(v.GetDouble() > 0)) bad("\"pixelsPerUnit\" is not a number above 0");
+            else s.pixelsPerUnit = static_cast<float>(v.GetDouble());
+        } else if (key == "kinds") {
+            if (!v.IsObject()) {
+                bad("\"kinds\" is not an object of file to kind");
+                continue;
+            }
+            for (auto k = v.MemberBegin(); k != v.MemberEnd(); ++k) {
+                std::optional<AssetKind> kind;
+                if (k->value.IsString()) kind = Engine::ParseAssetKind(k->value.GetString());
+                if (!kind || *kind == AssetKind::AssetBundleManifest)
+                    bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template or scene");
+                else s.kinds[k->name.GetString()] = *kind;
+            }
+        } else if (key == "sprites") {
+            if (!v.IsObject()) {
+                bad("\"sprites\" is not an object of picture to sprites");
+                continue;
+            }
+            for (auto sheet = v.MemberBegin(); sheet != v.MemberEnd(); ++sheet) {
+                std::string picture = sheet->name.GetString();
+                if (!sheet->value.IsObject()) {
+                    bad("sprites of \"" + picture + "\" are not an object of name to rectangle");
+                    continue;
+                }
+                for (auto cut = sheet->value.MemberBegin(); cut != sheet->value.MemberEnd(); ++cut) {
+                    SpriteCut c;
+                    c.name = cut->name.GetString();
+                    float f[4];
+                    const auto& cv = cut->value;
+                    std::string where = "sprite \"" + c.name + "\" of \"" + picture + "\"";
+                    if (c.name.empty() || c.name.find('/') != std::string::npos || !NameProblem(c.name).empty()) {
+                        bad(where + " has a name that cannot be an asset name");
+                        continue;
+                    }
+                    const rapidjson::Value* rect = cv.IsObject() && cv.HasMember("rect") ? &cv["rect"] : &cv;
+                    if (!Floats(*rect, 4, f) || f[2] <= 0 || f[3] <= 0) {
+                        bad(where + ": the rectangle is not [x, y, width, height] with a size above 0");
+                        continue;
+                    }
+                    c.rect = Engine::Rect(f[0], f[1], f[2], f[3]);
+                    if (cv.IsObject()) {
+                        if (cv.HasMember("pivot")) {
+                            if (Floats(cv["pivot"], 2, f)) c.pivot = {f[0], f[1]};
+                            else bad(where + ": pivot is not two numbers");
+                        }
+                        if (cv.HasMember("border")) {
+                            if (Floats(cv["border"], 4, f)) c.border = {f[0], f[1], f[2], f[3]};
+                            else bad(where + ": border is not four numbers");
+                        }
+                        if (cv.HasMember("pixelsPerUnit")) {
+                            if (cv["pixelsPerUnit"].IsNumber() && cv["pixelsPerUnit"].GetDouble() > 0)
+                                c.pixelsPerUnit = static_cast<float>(cv["pixelsPerUnit"].GetDouble());
+                            else bad(where + ": pixelsPerUnit is not a number above 0");
+                        }
+                    }
+                    s.sheets[picture].push_back(c);
+                }
+            }
+        } else {
+            bad("\"" + key + "\" is not a bundle setting (dependencies, pictures, pixelsPerUnit, kinds, sprites)");
+        }
+    }
+    if (!ok) return std::nullopt;
+    return s;
+}
+
+// Reads a template or scene far enough to know its asset references; the component types are
+// the client's and are checked when the client reads it.
+bool ReadTemplateRefs(const SourceFile& file, const std::string& bundle, std::vector<AssetRef>& refs, Diagnostics& d) {
+    auto text = ReadText(file.abs);
+    if (!text) {
+        d.Error(file.rel, "cannot be read");
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
+    if (doc.HasParseError()) {
+        d.Error(file.rel, std::string("is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
+                              std::to_string(doc.GetErrorOffset()));
+        return false;
+    }
+    if (!doc.IsObject() || !doc.HasMember("format") || !doc["format"].IsInt() || doc["format"].GetInt() != 1) {
+        d.Error(file.rel, "is not a template document (an object with \"format\": 1)");
+        return false;
+    }
+    if (!doc.HasMember("root") && !doc.HasMember("roots")) {
+        d.Error(file.rel, "holds no objects (\"root\" or \"roots\")");
+        return false;
+    }
+    bool ok = true;
+    std::vector<const rapidjson::Value*> stack{&doc};
+    while (!stack.empty()) {
+        const rapidjson::Value* v = stack.back();
+        stack.pop_back();
+        if (v->IsArray()) {
+            for (const auto& e : v->GetArray()) stack.push_back(&e);
+        } else if (v->IsObject()) {
+            if (v->HasMember("asset") && (*v)["asset"].IsString()) {
+                AssetRef r{file.rel, bundle, "", (*v)["asset"].GetString(), std::nullopt};
+                if (v->HasMember("bundle") && (*v)["bundle"].IsString()) r.bundle = (*v)["bundle"].GetString();
+                if (v->HasMember("kind")) {
+                    if ((*v)["kind"].IsString()) r.kind = Engine::ParseAssetKind((*v)["kind"].GetString());
+                    if (!r.kind) {
+                        d.Error(file.rel, "asset \"" + r.asset + "\" has no known kind");
+                        ok = false;
+                    }
+                }
+                refs.push_back(std::move(r));
+            }
+            for (auto m = v->MemberBegin(); m != v->MemberEnd(); ++m) stack.push_back(&m->value);
+        }
+    }
+    return ok;
+}
+
+std::optional<std::string> ReadConfig(const std::string& path, const std::string& shown, std::string& version,
+                                      bool versionGiven, Diagnostics& d) {
+    auto text = ReadText(path);
+    if (!text) {
+        d.Error(shown, "is missing or cannot be read (every package carries a launch configuration)");
+        return std::nullopt;
+    }
+    AppConfig config;
+    std::string why;
+    if (!AppConfig::FromJson(*text, config, &why)) {
+        d.Error(shown, why);
+        return std::nullopt;
+    }
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
+    static const std::set<std::string> known{"channel", "version", "gameParam", "connectServer",
+                                             "updateUrl", "openLog", "adJustToken", "isAdJustSandBox",
+                                             "appsFlyerKey", "appVersionUrl", "updateUrls"};
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+        if (!known.count(m->name.GetString()))
+            d.Warning(shown, std::string("key \"") + m->name.GetString() + "\" is not read by the client");
+    if (!versionGiven) {
+        version = config.version;
+    } else if (!config.version.empty() && config.version != version) {
+        d.Error(shown, "says version \"" + config.version + "\" but the build was asked for \"" + version + "\"");
+        return std::nullopt;
+    }
+    if (!VersionNumber::Parse(version)) {
+        d.Error(shown, version.empty() ? "has no \"version\" and none was given with --version"
+                                       : "content version \"" + version + "\" is not two to four dot-separated numbers");
+        return std::nullopt;
+    }
+    rapidjson::Value v;
+    v.SetString(version.c_str(), static_cast<rapidjson::SizeType>(version.size()), doc.GetAllocator());
+    if (doc.HasMember("version")) doc["version"] = v;
+    else doc.AddMember("version", v, doc.GetAllocator());
+    rapidjson::StringBuffer out;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
+    w.SetIndent(' ', 2);
+    doc.Accept(w);
+    return std::string(out.GetString(), out.GetSize()) + "\n";
+}
+
+}  // namespace
+
+std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, const Options& options, Diagnostics& d) {
+    fs::path root(rootText);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        d.Error(rootText, "is not a folder");
+        return std::nullopt;
+    }
+    std::vector<SourceFile> files = Walk(root, d);
+
+    ContentPlan plan;
+    plan.version = options.version;
+    plan.configSource = options.configPath.empty() ? (root / "config.json").string() : options.configPath;
+    std::string configShown = options.configPath.empty() ? "config.json" : options.configPath;
+    if (auto config = ReadConfig(plan.configSource, configShown, plan.version, !options.version.empty(), d))
+        plan.configText = *config;
+
+    // Bundles are the folders below bundles/ that hold a bundle.json; a file belongs to the
+    // deepest of them above it.
+    std::set<std::string> bundleDirs;
+    for (const auto& f : files)
+        if (f.rel.rfind("bundles/", 0) == 0 && fs::path(f.rel).filename() == "bundle.json")
+            bundleDirs.insert(DirOf(f.rel));
+    std::map<std::string, PlannedBundle> bundles;
+    std::map<std::string, BundleSettings> settings;
+    std::map<std::string, std::string> bundleOfDir;
+    for (const auto& dir : bundleDirs) {
+        std::string treePath = dir.substr(std::string("bundles/").size());
+        if (dir == "bundles") {
+            d.Error("bundles/bundle.json", "a bundle needs a folder of its own below bundles/");
+            continue;
+        }
+        std::string name = Lower(treePath);
+        auto [it, fresh] = bundles.try_emplace(name);
+        if (!fresh) {
+            d.Error(dir, "gives the bundle name \"" + name + "\" that " + it->second.sourceDir + " gives too");
+            continue;
+        }
+        it->second.name = name;
+        it->second.sourceDir = dir;
+        bundleOfDir[dir] = name;
+        auto found = std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.rel == dir + "/bundle.json"; });
+        if (auto s = ReadSettings(*found, d)) settings[name] = *s;
+    }
+
+    std::vector<AssetRef> refs;
+    std::map<std::string, std::set<std::string>> usedSheets, usedKinds;
+    for (const auto& f : files) {
+        std::string top = f.rel.substr(0, f.rel.find('/'));
+        if (f.rel.size() > 4096) {
+            d.Error(f.rel, "its path is longer than 4096 bytes");
+            continue;
+        }
+        if (f.size > kLargestListedFile) {
+            d.Error(f.rel, "is " + std::to_string(f.size) + " bytes; the version manifest holds sizes below 4 GiB");
+            continue;
+        }
+        if (f.rel == "config.json" || f.rel == configShown) continue;
+        if (top == "bundles") {
+            std::string dir = DirOf(f.rel);
+            while (!dir.empty() && !bundleOfDir.count(dir)) dir = DirOf(dir);
+            if (dir.empty()) {
+                if (f.rel != "bundles/bundle.json")
+                    d.Error(f.rel, "belongs to no bundle: put a bundle.json in its folder or a folder above it");
+                continue;
+            }
+            if (f.rel == dir + "/bundle.json") continue;
+            PlannedBundle& b = bundles[bundleOfDir[dir]];
+            const BundleSettings* s = settings.count(b.name) ? &settings[b.name] : nullptr;
+            std::string inBundle = f.rel.substr(dir.size() + 1);
+            std::string treePath = f.rel.substr(std::string("bundles/").size());
+            std::string lower = Lower(inBundle);
+            AssetKind kind = AssetKind::TextAsset;
+            std::string assetName = "assets/" + treePath;
+            if (EndsWith(lower, ".prefab.json")) kind = AssetKind::GameObject;
+            else if (EndsWith(lower, ".scene.json")) kind = AssetKind::Scene;
+            else if (IsPicture(lower)) kind = s && s->picturesAsSprites ? AssetKind::Sprite : AssetKind::Texture2D;
+            else if (IsSound(lower)) kind = AssetKind::AudioClip;
+            if (s && s->kinds.count(inBundle)) {
+                kind = s->kinds.at(inBundle);
+                usedKinds[b.name].insert(inBundle);
+            }
+            if ((kind == AssetKind::GameObject || kind == AssetKind::Scene) && EndsWith(lower, ".json"))
+                assetName.resize(assetName.size() - 5);
+            bool sheet = s && s->sheets.count(inBundle);
+            if (sheet) {
+                usedSheets[b.name].insert(inBundle);
+                kind = AssetKind::Texture2D;
+            }
+            BundleAssetInfo info;
+            info.name = assetName;
+            info.kind = kind;
+            info.entry = assetName;
+            info.size = f.size;
+            if (kind == AssetKind::Sprite && s) info.pixelsPerUnit = s->pixelsPerUnit;
+            b.entries[assetName] = f.abs;
+            b.assets.push_back(info);
+            if (sheet) {
+                for (const auto& cut : s->sheets.at(inBundle)) {
+                    BundleAssetInfo sp;
+                    std::string folder = DirOf(assetName);
+                    sp.name = folder + "/" + cut.name;
+                    sp.kind = AssetKind::Sprite;
+                    sp.entry = assetName;
+                    sp.size = f.size;
+                    sp.rect = cut.rect;
+                    sp.pivot = cut.pivot;
+                    sp.border = cut.border;
+                    sp.pixelsPerUnit = cut.pixelsPerUnit.value_or(s->pixelsPerUnit);
+                    b.assets.push_back(sp);
+                }
+            }
+            if (kind == AssetKind::GameObject || kind == AssetKind::Scene) ReadTemplateRefs(f, b.name, refs, d);
+        } else if (top == "lua") {
+            std::string inLua = f.rel.substr(4);
+            if (!EndsWith(inLua, ".lua")) {
+                d.Warning(f.rel, "is not a Lua script (.lua) and is left out");
+                continue;
+            }
+            std::string module = inLua.substr(0, inLua.size() - 4);
+            if (module.find('.') != std::string::npos) {
+                d.Error(f.rel, "cannot be required: its module path \"" + module + "\" holds a dot");
+                continue;
+            }
+            std::string key = Lower(module.substr(0, module.find('/')));
+            PlannedBundle& b = bundles["luabytes/" + key];
+            if (b.name.empty()) {
+                b.name = "luabytes/" + key;
+                b.sourceDir = "lua/" + module.substr(0, module.find('/'));
+                b.lua = true;
+            }
+            BundleAssetInfo info;
+            info.name = "assets/luabytes/" + module + ".lua.bytes";
+            info.kind = AssetKind::TextAsset;
+            info.entry = info.name;
+            info.size = f.size;
+            b.entries[info.name] = f.abs;
+            b.assets.push_back(info);
+        } else if (top == "files" || top == "package") {
+            PlannedFile pf{f.rel.substr(top.size() + 1), f.abs, f.size};
+            (top == "files" ? plan.files : plan.packageOnly).push_back(pf);
+        } else {
+            d.Warning(f.rel, "is in no content folder (bundles, lua, files, package) and is left out");
+        }
+    }
+
+    // Settings that name files the bundle does not hold are mistakes, not options.
+    for (const auto& [name, s] : settings) {
+        const PlannedBundle& b = bundles[name];
+        for (const auto& [file, kind] : s.kinds)
+            if (!usedKinds[name].count(file))
+                d.Error(b.sourceDir + "/bundle.json", "\"kinds\" names \"" + file + "\", which the bundle does not hold");
+        for (const auto& [picture, cuts] : s.sheets)
+            if (!usedSheets[name].count(picture))
+                d.Error(b.sourceDir + "/bundle.json", "\"sprites\" names \"" + picture + "\", which is no picture of the bundle");
+        for (const auto& dep : s.dependencies) {
+            if (dep == name) continue;
+            if (!bundles.count(dep)) d.Error(b.sourceDir + "/bundle.json", "depends on \"" + dep + "\", which is not built");
+            else bundles[name].dependencies.push_back(dep);
+        }
+    }
+
+    // Asset names of one bundle must stay apart when compared without case, as the client does.
+    for (auto& [name, b] : bundles) {
+        std::map<std::pair<std::string, AssetKind>, std::string> seen;
+        for (const auto& a : b.assets) {
+            auto [it, fresh] = seen.try_emplace({Lower(a.name), a.kind}, a.name);
+            if (!fresh)
+                d.Error(b.sourceDir, "assets \"" + it->second + "\" and \"" + a.name + "\" differ only in letter case");
+        }
+    }
+
+    for (const auto& r : refs) {
+        std::string target = r.bundle.empty() ? r.ownBundle : Lower(r.bundle);
+        auto it = bundles.find(target);
+        if (it == bundles.end()) {
+            d.Error(r.file, "refers to bundle \"" + r.bundle + "\", which is not built");
+            continue;
+        }
+        Engine::BundleIndex index;
+        for (const auto& a : it->second.assets) index.Add(a);
+        const BundleAssetInfo* found = r.kind ? index.Find(r.asset, *r.kind) : index.FindAny(r.asset);
+        if (!found) {
+            d.Error(r.file, "refers to asset \"" + r.asset + "\"" + (r.kind ? std::string(" (") + Engine::AssetKindName(*r.kind) + ")" : "") +
+                                ", which bundle \"" + target + "\" does not hold");
+            continue;
+        }
+        if (target != r.ownBundle) bundles[r.ownBundle].dependencies.push_back(target);
+    }
+
+    // Every output path once, compared without case (phones' file systems often ignore it), and
+    // never a file where another output needs a folder.
+    std::map<std::string, std::string> outputs{{"manifest", "the bundle manifest"},
+                                               {"config.bytes", "the launch configuration"},
+                                               {"versions.csv", "the version manifest"},
+                                               {"fileinfos.txt", "the shipped file list"}};
+    auto claim = [&](const std::string& path, const std::string& origin) {
+        std::string why;
+        if (!ContentPath::IsSafeName(path, &why)) {
+            d.Error(origin, "its output path \"" + path + "\" is refused: " + why);
+            return;
+        }
+        auto [it, fresh] = outputs.try_emplace(Lower(path), origin);
+        if (!fresh) d.Error(origin, "would be written to \"" + path + "\", where " + it->second + " goes");
+    };
+    for (const auto& [name, b] : bundles) claim(name, b.sourceDir);
+    for (const auto& f : plan.files) claim(f.path, "files/" + f.path);
+    for (const auto& f : plan.packageOnly) claim(f.path, "package/" + f.path);
+    for (const auto& [lower, origin] : outputs) {
+        for (size_t slash = lower.find('/'); slash != std::string::npos; slash = lower.find('/', slash + 1)) {
+            auto parent = outputs.find(lower.substr(0, slash));
+            if (parent != outputs.end())
+                d.Error(origin, "needs \"" + lower.substr(0, slash) + "\" as a folder, but " + parent->second + " is a file there");
+        }
+    }
+
+    for (auto& [name, b] : bundles) {
+        std::sort(b.dependencies.begin(), b.dependencies.end());
+        b.dependencies.erase(std::unique(b.dependencies.begin(), b.dependencies.end()), b.dependencies.end());
+        if (b.assets.empty()) d.Warning(b.sourceDir, "bundle \"" + name + "\" holds no assets");
+        plan.bundles.push_back(std::move(b));
+    }
+    if (!d.errors.empty()) return std::nullopt;
+    return plan;
+}
+
+}  // namespace Tovela::Pack

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ContentSource.h"
+#include "PackageBuilder.h"
+#include "launch/AppConfig.h"
+#include "launch/PathAndName.h"
+#include "launch/VersionInfo.h"
+#include "pack/PackFixture.h"
+#include "platform/bundle/AssetBundleManifest.h"
+#include "platform/bundle/SceneAsset.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+#include "util/Md5.h"
+
+using namespace Tovela::Pack;
+using Tovela::Test::Spinner;
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class PackageBuilderTest : public Tovela::Test::PackTest {
+protected:
+    bool Build(const fs::path& out, Diagnostics& d, int jobs = 0) {
+        auto plan = ContentSource::Scan(Src().string(), {}, d);
+        return plan && PackageBuilder::Build(*plan, out.string(), {jobs, nullptr}, d);
+    }
+    void TearDown() override {
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+        Engine::Runtime::Get().Reset();
+    }
+};
+
+}  // namespace
+
+// The round trip: pack, open every bundle the way the client does, load each kind, instantiate
+// the template, and read the manifests with the client's own readers.
+TEST_F(PackageBuilderTest, BuildsAPackageTheClientReads) {
+    Engine::Runtime::Get().Reset();
+    Engine::TypeRegistry::Register<Spinner>();
+    WriteSampleTree();
+    Diagnostics d;
+    ASSERT_TRUE(Build(Out(), d)) << ::testing::PrintToString(d.errors);
+    EXPECT_EQ(d.warnings.size(), 0u) << ::testing::PrintToString(d.warnings);
+
+    std::string csv = Read(Out() / "versions.csv");
+    ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u) << "versions.csv starts with a byte-order mark";
+    auto manifest = Tovela::VersionInfo::Parse(csv, true);
+    ASSERT_TRUE(manifest.ok()) << manifest.error;
+    EXPECT_EQ(manifest.info->version, "1.0.0");
+    Names paths;
+    for (const auto& r : manifest.info->infoList) {
+        paths.push_back(r->path);
+        EXPECT_EQ(r->md5, Tovela::Md5::OfFile((Out() / r->path).string()).value()) << r->path;
+        EXPECT_EQ(r->size, fs::file_size(Out() / r->path)) << r->path;
+        EXPECT_EQ(r->version, "1.0.0");
+    }
+    EXPECT_EQ(paths, (Names{"config.bytes", "data/table.json", "game_keno/ui", "lobby/common", "luabytes/config",
+                            "luabytes/game_keno", "luabytes/start", "manifest", "odd, \"name\" 文件.txt"}));
+
+    std::vector<Tovela::PathAndName> shipped;
+    std::string why;
+    ASSERT_TRUE(Tovela::PathAndName::ParseList(Read(Out() / "FileInfos.txt"), shipped, &why)) << why;
+    ASSERT_EQ(shipped.size(), paths.size() + 1);
+    EXPECT_EQ(shipped.back().pathName, "versions.csv");
+    EXPECT_EQ(shipped[2].path, "game_keno");
+    EXPECT_EQ(shipped[2].pathName, "game_keno/ui");
+    EXPECT_TRUE(fs::exists(Out() / "adjust/token.txt"));  // shipped, but neither listed nor copied
+
+    Tovela::AppConfig config;
+    ASSERT_TRUE(Tovela::AppConfig::FromJson(Read(Out() / "config.bytes"), config, &why)) << why;
+    EXPECT_EQ(config.version, "1.0.0");
+    EXPECT_EQ(config.channel, 10000);
+
+    using namespace Engine;
+    AssetBundle* start = AssetBundle::LoadFromFile((Out() / "luabytes/start").string());
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetAllAssetNames(), Names{"assets/luabytes/Start/Lua/GameMain.lua.bytes"});
+    EXPECT_NE(start->LoadAsset<TextAsset>("assets/luabytes/Start/Lua/GameMain.lua.bytes")->text().find("GameMain"),
+              std::string::npos);
+    AssetBundle* config1 = AssetBundle::LoadFromFile((Out() / "luabytes/config").string());
+    ASSERT_NE(config1, nullptr);
+    EXPECT_EQ(config1->GetAllAssetNames(), Names{"assets/luabytes/config.lua.bytes"});
+
+    AssetBundle* lobby = AssetBundle::LoadFromFile((Out() / "lobby/common").string());
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->LoadAsset<Sprite>("gem")->rect(), Rect(4, 0, 4, 4));
+    EXPECT_EQ(lobby->LoadAsset<Sprite>("gem")->normalizedPivot(), Vector2(0.5f, 0));
+    EXPECT_EQ(lobby->LoadAsset<Texture2D>("atlas")->width(), 8);
+
+    AssetBundle* game = AssetBundle::LoadFromFile((Out() / "game_keno/ui").string());
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->LoadAsset<Sprite>("bg"), nullptr);  // "pictures": "sprite"
+    GameObject* ball = Object::Instantiate(game->LoadAsset<GameObject>("Ball"));
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->GetComponent<Spinner>()->icon.get(), lobby->LoadAsset<Sprite>("coin"));
+    EXPECT_EQ(ball->GetComponent<Spinner>()->script->text(), "rules");
+    EXPECT_TRUE(SceneManager::LoadScene("Board"));
+
+    AssetBundle* manifestBundle = AssetBundle::LoadFromFile((Out() / "manifest").string());
+    ASSERT_NE(manifestBundle, nullptr);
+    auto* graph = manifestBundle->LoadAsset<AssetBundleManifest>(AssetBundleManifest::kAssetName);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetAllDependencies("game_keno/ui"), Names{"lobby/common"});  // found in the template
+    EXPECT_EQ(graph->GetAllAssetBundles(), (Names{"game_keno/ui", "lobby/common", "luabytes/config",
+                                                  "luabytes/game_keno", "luabytes/start"}));
+}
+
+TEST_F(PackageBuilderTest, SameSourcesGiveTheSameBytes) {
+    WriteSampleTree();
+    Diagnostics d;
+    ASSERT_TRUE(Build(Out(), d, 1)) << ::testing::PrintToString(d.errors);
+    // New times on every source file, and another number of workers.
+    for (auto& e : fs::recursive_directory_iterator(Src()))
+        if (e.is_regular_file()) fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(30));
+    fs::path again = dir_.path() / "again";
+    ASSERT_TRUE(Build(again, d, 8)) << ::testing::PrintToString(d.errors);
+    auto first = Snapshot(Out()), second = Snapshot(again);
+    EXPECT_EQ(first.size(), 12u);  // nine records, the two lists, one shipped-only file
+    EXPECT_TRUE(first == second);
+
+    // A rebuild into the same folder replaces the earlier package as a whole.
+    fs::remove(Src() / "files/data/table.json");
+    ASSERT_TRUE(Build(Out(), d)) << ::testing::PrintToString(d.errors);
+    EXPECT_FALSE(fs::exists(Out() / "data/table.json"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "out.partial"));
+}
+
+// Python's csv module is a reader nobody here wrote: what it reads must be what the client reads.
+TEST_F(PackageBuilderTest, VersionsCsvReadsBackTheSameThroughPythonCsv) {
+    WriteSampleTree();
+    Write("files/line\"quote,\"comma.txt", "q");
+    Diagnostics d;
+    ASSERT_TRUE(Build(Out(), d)) << ::testing::PrintToString(d.errors);
+    std::string script = dir_ / "read.py";
+    Tovela::Test::WriteBytes(script, Tovela::Test::Bytes(
+                           "import csv, sys\n"
+                           "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                           "    for row in csv.reader(f):\n"
+                           "        sys.stdout.write('\\x1f'.join(row) + '\\x1e')\n"));
+    std::string output;
+    ASSERT_EQ(Run("python3 '" + script + "' '" + (Out() / "versions.csv").string() + "'", &output), 0) << output;
+
+    auto manifest = Tovela::VersionInfo::Parse(Read(Out() / "versions.csv"), true);
+    ASSERT_TRUE(manifest.ok());
+    std::string expected = manifest.info->version + "\x1e";
+    for (const auto& r : manifest.info->infoList)
+        expected += r->path + "\x1f" + r->md5 + "\x1f" + std::to_string(r->size) + "\x1f" + r->version + "\x1e";
+    EXPECT_EQ(output, expected);
+    EXPECT_NE(output.find("line\"quote,\"comma.txt"), std::string::npos);
+}
+
+TEST_F(PackageBuilderTest, OutputFolderThatHoldsSomethingElseIsNeverReplaced) {
+    WriteSampleTree();
+    Tovela::Test::WriteBytes(Out() / "thesis.doc", Tovela::Test::Bytes("years of work"));
+    Diagnostics d;
+    EXPECT_FALSE(Build(Out(), d));
+    ASSERT_EQ(d.errors.size(), 1u);
+    EXPECT_NE(d.errors[0].find(Out().string()), std::string::npos);
+    EXPECT_EQ(Read(Out() / "thesis.doc"), "years of work");
+}
