@@ -29,6 +29,7 @@ protected:
         EngineTest::TearDown();
     }
 
+public:
     // A root overlay canvas that takes pointer events, one unit per pixel.
     Engine::Canvas* OverlayCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
         auto* rt = Engine::RectTransform::Create(name);
