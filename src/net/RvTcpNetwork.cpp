@@ -9,7 +9,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -272,7 +274,10 @@ void RvTcpNetwork::DoReceive(StreamBuffer& buffer, int& bufferCurLen) {
                 return;
             }
             try {
-                ByteArray body = len == 2 ? ByteArray() : buffer.ToArray(start + 6, static_cast<int>(bodyLength));
+                // A negative length must stay negative when narrowed (INT_MIN - 2 would wrap to
+                // a 2 GB request); the pool then refuses it with its own message.
+                int length = static_cast<int>(std::max<int64_t>(bodyLength, INT32_MIN));
+                ByteArray body = len == 2 ? ByteArray() : buffer.ToArray(start + 6, length);
                 mReceivedCodes.push_back(code);
                 mReceivedBodies.push_back(std::move(body));
                 start += 6 + static_cast<int>(bodyLength);

@@ -112,6 +112,7 @@ TEST(RvTcpNetwork, CutsFramesOutOfTheReceiveBuffer) {
         {"partial header moves to the front", Concat({Frame(4, {}), {0, 0, 0}}), {{4, {}}}, {0, 0, 0}, ""},
         {"len 1 is logged and skipped", Concat({{0, 0, 0, 1, 0, 5}, Frame(7, {0xAA})}), {{7, {0xAA}}}, {}, lenOneError},
         {"negative len is skipped", Concat({{0xFF, 0xFF, 0xFF, 0xFE, 0, 5}, Frame(6, {})}), {{6, {}}}, {}, "op=5|len=-2"},
+        {"most negative len is skipped", Concat({{0x80, 0, 0, 0, 0, 4}, Frame(8, {1})}), {{8, {1}}}, {}, "op=4|len=-2147483648 |6  error = expectedSize must > 0!"},
         {"huge len never completes", {0x7F, 0xFF, 0xFF, 0xFF, 0, 1, 2}, {}, {0x7F, 0xFF, 0xFF, 0xFF, 0, 1, 2}, ""},
     };
     for (const auto& c : cases) {
