@@ -83,14 +83,16 @@ public:
         }
     }
 
-    // Writes without blocking as long as the kernel takes bytes; returns how many it took.
+    // Writes `chunk` over and over without blocking for as long as the kernel takes bytes (and at
+    // most `limit` bytes); returns how many it took. The stream stays whole across partial writes.
     size_t SendWhileAccepted(const Bytes& chunk, size_t limit, int idleMs) {
         size_t total = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (total < limit && std::chrono::steady_clock::now() < deadline) {
             pollfd p{Client(), POLLOUT, 0};
             if (::poll(&p, 1, idleMs) != 1) break;  // the client stopped reading
-            ssize_t n = ::send(Client(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            size_t offset = total % chunk.size();
+            ssize_t n = ::send(Client(), chunk.data() + offset, chunk.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n <= 0) break;
             total += static_cast<size_t>(n);
         }

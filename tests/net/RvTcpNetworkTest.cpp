@@ -384,9 +384,8 @@ TEST(RvTcpNetwork, FloodIsHeldBackInsteadOfQueuedWithoutBound) {
     EXPECT_LT(sent, limit);
     EXPECT_LE(c.net.QueuedReceiveBytes(), kCap + 4096);
 
-    // Nothing was lost while held back.
+    // Nothing was lost while held back (a frame cut by the last write stays incomplete).
     size_t frames = sent / 256;
-    ASSERT_EQ(sent % 256, 0u);
     size_t received = 0;
     c.net.ReceivePkgHandle = [&](int, const Bytes& body) {
         EXPECT_EQ(body.size(), 250u);
