@@ -9,6 +9,11 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RichLabel.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UITypes.h"
 #include "platform/ui/UiTestScene.h"
 
 using namespace Engine;
@@ -101,4 +106,50 @@ TEST_F(WidgetsTest, ToggleFlipsOnClickAndReportsChanges) {
     Tap({50, 50});
     EXPECT_FALSE(toggle->isOn());
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WidgetsTest, TemplatesCarryWidgetStateByName) {
+    RegisterUITypes();
+    for (const char* name : {"RectTransform", "Canvas", "CanvasScaler", "GraphicRaycaster", "EventSystem", "Image",
+                             "RawImage", "Text", "RichLabel", "Button", "Toggle", "Slider", "EventTrigger", "Camera"}) {
+        SCOPED_TRACE(name);
+        const TypeInfo* info = TypeRegistry::Find(name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->create);
+    }
+
+    auto tpl = GameObject::CreateTemplate("row");
+    RectTransform::Ensure(tpl.get())->SetSizeDelta({300, 80});
+    auto* image = tpl->AddComponent<Image>();
+    image->sprite = Sprite::Create(Texture2D::Create(8, 8));
+    image->color = Color(1, 0, 0, 0.5f);
+    image->SetFillAmount(0.25f);
+    auto* button = tpl->AddComponent<Button>();
+    button->interactable = false;
+    auto* label = RectTransform::Create("label", tpl->transform())->gameObject()->AddComponent<Text>();
+    label->SetText("x10");
+    label->alignment = TextAnchor::MiddleRight;
+    auto* slider = RectTransform::Create("bar", tpl->transform())->gameObject()->AddComponent<Slider>();
+    slider->SetValue(0.4f);
+    auto* rich = RectTransform::Create("rich", tpl->transform())->gameObject()->AddComponent<RichLabel>();
+    rich->SetText("<link=a>go</link>");
+
+    Log::Capture log;
+    Canvas* canvas = OverlayCanvas();
+    GameObject* copy = Object::Instantiate(tpl.get(), canvas->transform());
+    EXPECT_TRUE(log->Texts(LogLevel::Warning).empty());
+    auto* copyImage = copy->GetComponent<Image>();
+    EXPECT_EQ(copyImage->sprite, image->sprite);
+    EXPECT_EQ(copyImage->color, Color(1, 0, 0, 0.5f));
+    EXPECT_FLOAT_EQ(copyImage->fillAmount(), 0.25f);
+    EXPECT_FALSE(copy->GetComponent<Button>()->interactable);
+    // The copied button found its own image as its target graphic, not the template's.
+    EXPECT_EQ(copy->GetComponent<Button>()->targetGraphic.Get(), copyImage);
+    auto* copyLabel = copy->transform()->Find("label")->gameObject()->GetComponent<Text>();
+    EXPECT_EQ(copyLabel->text(), "x10");
+    EXPECT_EQ(copyLabel->alignment, TextAnchor::MiddleRight);
+    EXPECT_FLOAT_EQ(copy->transform()->Find("bar")->gameObject()->GetComponent<Slider>()->value(), 0.4f);
+    EXPECT_EQ(copy->transform()->Find("rich")->gameObject()->GetComponent<RichLabel>()->links(),
+              (std::vector<RichLink>{{"a", "go"}}));
+    EXPECT_EQ(dynamic_cast<RectTransform*>(copy->transform())->rect().size(), Vector2(300, 80));
 }
