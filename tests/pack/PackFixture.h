@@ -14,7 +14,7 @@
 namespace Tovela::Test {
 
 class PackTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         src_ = dir_.path() / "src";
         out_ = dir_.path() / "out";

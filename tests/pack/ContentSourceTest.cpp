@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ContentSource.h"
+#include "PackageBuilder.h"
+#include "pack/PackFixture.h"
+
+using namespace Tovela::Pack;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContentSourceTest : public Tovela::Test::PackTest {};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Each case spoils the sample tree in one way; the build must stop with a line that names the
+// file at fault and write nothing.
+TEST_F(ContentSourceTest, BadInputStopsTheBuildWithTheFileNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(ContentSourceTest&)> spoil;
+        const char* fragment;
+    } cases[] = {
+        {"config type", [](auto& t) { t.Write("config.json", R"({"version": "1.0.0", "openLog": "yes"})"); },
+         "config.json: "},
+        {"config missing", [](auto& t) { fs::remove(t.Src() / "config.json"); }, "config.json: is missing"},
+        {"version", [](auto& t) { t.Write("config.json", R"({"version": "beta"})"); }, "config.json: content version \"beta\""},
+        {"settings json", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", "{"); },
+         "bundles/game_keno/ui/bundle.json: is not JSON"},
+        {"settings key", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"dependancies": []})"); },
+         "bundles/game_keno/ui/bundle.json: \"dependancies\" is not a bundle setting"},
+        {"dependency", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"dependencies": ["lobby/comon"]})"); },
+         "bundles/game_keno/ui/bundle.json: depends on \"lobby/comon\", which is not built"},
+        {"template bundle",
+         [](auto& t) {
+             t.Write("bundles/game_keno/ui/Chip.prefab.json",
+                     R"({"format":1,"root":{"components":[{"type":"Spinner","fields":{"icon":{"asset":"x","bundle":"nowhere"}}}]}})");
+         },
+         "bundles/game_keno/ui/Chip.prefab.json: refers to bundle \"nowhere\""},
+        {"template asset",
+         [](auto& t) {
+             t.Write("bundles/game_keno/ui/Chip.prefab.json",
+                     R"({"format":1,"root":{"components":[{"type":"Spinner","fields":{"icon":{"asset":"ruby","kind":"sprite","bundle":"lobby/common"}}}]}})");
+         },
+         "bundles/game_keno/ui/Chip.prefab.json: refers to asset \"ruby\" (sprite), which bundle \"lobby/common\" does not hold"},
+        {"template json", [](auto& t) { t.Write("bundles/game_keno/ui/Chip.prefab.json", "[1,2"); },
+         "bundles/game_keno/ui/Chip.prefab.json: is not JSON"},
+        {"escaping link", [](auto& t) { fs::create_symlink("/etc/hostname", t.Src() / "files/hostname"); },
+         "files/hostname: is a link that leads outside the source tree"},
+        {"line break", [](auto& t) { t.Write("files/two\nlines.txt", "x"); }, "holds a control character"},
+        {"case clash", [](auto& t) { t.Write("files/Data/Table.json", "{}"); },
+         "files/data/table.json: would be written to \"data/table.json\", where files/Data/Table.json goes"},
+        {"no bundle", [](auto& t) { t.Write("bundles/loose/file.txt", "x"); },
+         "bundles/loose/file.txt: belongs to no bundle"},
+        {"reserved name", [](auto& t) { t.Write("files/manifest", "x"); }, "files/manifest: would be written to \"manifest\""},
+        {"file over folder", [](auto& t) { t.Write("files/lobby", "x"); }, "needs \"lobby\" as a folder"},
+        {"lua dot", [](auto& t) { t.Write("lua/Start/my.util.lua", "return 1"); },
+         "lua/Start/my.util.lua: cannot be required"},
+        {"sheet name", [](auto& t) { t.Write("bundles/lobby/common/bundle.json", R"({"sprites": {"atlas2.png": {"a": [0,0,1,1]}}})"); },
+         "\"sprites\" names \"atlas2.png\", which is no picture of the bundle"},
+        // Found while building rather than while scanning:
+        {"lua syntax", [](auto& t) { t.Write("lua/Start/Lua/Broken.lua", "function ("); },
+         "lua/Start/Lua/Broken.lua: Start/Lua/Broken.lua:1:"},
+        {"picture", [](auto& t) { t.Write("bundles/game_keno/ui/bg.png", "not a picture"); },
+         "bundles/game_keno/ui/bg.png: is not a PNG or JPEG picture"},
+        {"sprite outside",
+         [](auto& t) { t.Write("bundles/lobby/common/bundle.json", R"({"sprites": {"atlas.png": {"coin": [6, 0, 4, 4]}}})"); },
+         "sprite \"coin\" reaches outside the 8x4 picture"},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(Src());
+        fs::remove_all(Out());
+        WriteSampleTree();
+        c.spoil(*this);
+        Diagnostics d;
+        auto plan = ContentSource::Scan(Src().string(), {}, d);
+        if (plan) {
+            EXPECT_FALSE(PackageBuilder::Build(*plan, Out().string(), {}, d)) << c.what;
+        }
+        EXPECT_NE(Joined(d.errors).find(c.fragment), std::string::npos) << c.what << " gave:\n" << Joined(d.errors);
+        EXPECT_FALSE(fs::exists(Out())) << c.what;
+        EXPECT_FALSE(fs::exists(dir_.path() / "out.partial")) << c.what;
+    }
+}
+
+TEST_F(ContentSourceTest, ConfigurationGetsTheBuildVersionAndWarnsOfUnreadKeys) {
+    WriteSampleTree();
+    Write("config.json", R"({"channel": 7, "openlog": true, "gameParam": "all"})");
+    Diagnostics d;
+    auto plan = ContentSource::Scan(Src().string(), {"2.3.4", ""}, d);
+    ASSERT_TRUE(plan) << Joined(d.errors);
+    EXPECT_EQ(plan->version, "2.3.4");
+    EXPECT_NE(plan->configText.find("\"version\": \"2.3.4\""), std::string::npos) << plan->configText;
+    EXPECT_NE(Joined(d.warnings).find("config.json: key \"openlog\" is not read by the client"), std::string::npos);
+    EXPECT_EQ(Joined(d.warnings).find(".vscode"), std::string::npos);  // hidden folders are not content
+}
