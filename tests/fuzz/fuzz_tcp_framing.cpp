@@ -35,6 +35,11 @@ int32_t Be32(const uint8_t* p) { return int32_t((uint32_t(p[0]) << 24) | (uint32
 
 Expected Reference(const uint8_t* data, size_t size, size_t bufferSize) {
     Expected e;
+    if (bufferSize < 6) {
+        // Not even a header fits: the first full buffer ends it, before anything is parsed.
+        e.overflow = size >= bufferSize;
+        return e;
+    }
     size_t pos = 0;
     while (pos + 6 <= size) {
         int64_t body = int64_t(Be32(data + pos)) - 2;
@@ -53,8 +58,7 @@ Expected Reference(const uint8_t* data, size_t size, size_t bufferSize) {
         e.packets.emplace_back(code, std::vector<uint8_t>(data + pos + 6, data + pos + 6 + body));
         pos += 6 + size_t(body);
     }
-    // Fewer than 6 bytes left: a buffer that small overflows on them.
-    e.overflow = size - pos >= bufferSize && bufferSize < 6;
+    // Fewer than 6 bytes left: they wait for more.
     return e;
 }
 
