@@ -27,6 +27,8 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     app.add_option("--platform", o.platform, "the platform played: Android, IPhonePlayer, WebGLPlayer");
     app.add_option("--log-level", o.logLevel, "info, warning or error")->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_flag("--fresh", o.fresh, "empty the writable directory first");
+    app.add_option("--auto-confirm", o.autoConfirmSeconds,
+                   "seconds before the loading screen's panel is confirmed for you (negative: never)");
     app.add_option("--scripts", o.scriptsDir, "development mode: run loose scripts from this folder");
     app.add_option("--main", o.mainModule, "development mode: the module whose Start is called");
     try {

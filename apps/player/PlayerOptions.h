@@ -16,12 +16,17 @@ struct PlayerOptions {
     std::string platform = "Android";
     std::string logLevel = "info";
     bool fresh = false;
+    // Seconds before the loading screen's panel is confirmed on the player's behalf (<0: never).
+    double autoConfirmSeconds = 2.0;
     std::string scriptsDir;  // development mode: loose scripts, no bundles, no update
     std::string mainModule;
 };
 
 // Parses argv; on a usage error prints it and returns false with exitCode set.
 bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);
+
+// Development mode: runs `mainModule` from the loose scripts of `scriptsDir`.
+int RunDevelopmentMode(const PlayerOptions& options);
 
 // Applies paths, platform, screen and clock to the engine; false with a one-line reason printed.
 bool ApplyOptions(const PlayerOptions& options);

@@ -1,36 +1,71 @@
-// tovela-player: the headless client. It sets up the engine from the command line, builds the
-// first scene and runs the frame loop until the scripts quit, a limit runs out, or a script
-// error ends the run.
-#include <cstdio>
+// tovela-player: the headless client. It sets up the engine from the command line, loads the
+// first scene and runs the frame loop until the scripts quit the app (exit 0), a script error
+// reaches the host (exit 1), or a frame or time limit runs out (exit 3), each ending with a
+// one-line reason. In development mode (--scripts, --main) it runs loose scripts instead of the
+// boot.
+#include <unistd.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "FirstScene.h"
+#include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "launch/LaunchTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "script/LuaManager.h"
 
+using namespace Tovela;
 using namespace Tovela::Player;
+
+namespace {
+
+enum ExitCode { kQuit = 0, kScriptError = 1, kBadSetup = 2, kLimit = 3 };
+
+int RunLoop(const PlayerOptions& options) {
+    auto& rt = Engine::Runtime::Get();
+    long long frames = 0;
+    while (true) {
+        rt.Step();
+        ++frames;
+        if (Engine::Application::isQuitRequested()) {
+            rt.SendApplicationQuit();
+            std::printf("tovela-player: the scripts quit the app after %lld frames\n", frames);
+            return Engine::Application::exitCode();
+        }
+        if (LuaManager::uncaughtErrors() > 0) {
+            std::printf("tovela-player: stopped: a script error reached the host (see the error above)\n");
+            return kScriptError;
+        }
+        if (options.frames > 0 && frames >= options.frames) {
+            std::printf("tovela-player: stopped: the limit of %d frames ran out before the scripts quit\n",
+                        options.frames);
+            return kLimit;
+        }
+        if (options.seconds > 0 && Engine::Time::unscaledTime() >= options.seconds) {
+            std::printf("tovela-player: stopped: the limit of %.1f s ran out before the scripts quit\n",
+                        options.seconds);
+            return kLimit;
+        }
+        rt.SleepUntilNextFrame();
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
-    if (!ApplyOptions(options)) return 2;
+    if (!ApplyOptions(options)) return kBadSetup;
 
-    auto& rt = Engine::Runtime::Get();
-    long long frames = 0;
-    while (!Engine::Application::isQuitRequested()) {
-        rt.Step();
-        ++frames;
-        if (options.frames > 0 && frames >= options.frames) {
-            std::printf("tovela-player: stopped after %lld frames\n", frames);
-            return 0;
-        }
-        if (options.seconds > 0 && Engine::Time::unscaledTime() >= options.seconds) {
-            std::printf("tovela-player: stopped after %.1f s\n", options.seconds);
-            return 0;
-        }
-        rt.SleepUntilNextFrame();
-    }
-    rt.SendApplicationQuit();
-    return Engine::Application::exitCode();
+    RegisterLaunchTypes();
+    if (!options.scriptsDir.empty()) return RunDevelopmentMode(options);
+
+    FirstScene scene = FirstScene::Load();
+    LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
+    return RunLoop(options);
 }

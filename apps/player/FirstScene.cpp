@@ -1,0 +1,45 @@
+#include "FirstScene.h"
+
+#include "launch/DownLoadGame.h"
+#include "launch/GameLaunch.h"
+#include "launch/InitDownLoadGame.h"
+#include "launch/UpdateManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Tovela::Player {
+
+FirstScene FirstScene::Load() {
+    auto scene = std::make_shared<FirstScene>();
+    int provider = Engine::SceneManager::AddProvider([scene](const std::string& name, Engine::Scene&) {
+        if (name != kName) return false;
+        FirstScene& s = *scene;
+        // Built detached, so every reference is in place before the first hook runs, as a
+        // stored scene is.
+        auto root = Engine::GameObject::CreateTemplate("GameLaunch");
+        Engine::RectTransform::Ensure(root.get());
+        root->AddComponent<Engine::Canvas>();
+        s.scaler = root->AddComponent<Engine::CanvasScaler>();
+        s.gameTemplate = Engine::GameObject::CreateTemplate("DownLoadGame");
+        s.gameTemplate->AddComponent<DownLoadGame>();
+        Engine::GameObject* managerObject = Engine::GameObject::Create("UpdateManager", root->transform());
+        auto* initDownLoad = managerObject->AddComponent<InitDownLoadGame>();
+        s.launch = root->AddComponent<GameLaunch>();
+        s.launch->scaler = s.scaler;
+        s.manager = managerObject->AddComponent<UpdateManager>();
+        s.manager->initDownLoadGame = initDownLoad;
+        s.manager->downLoadGameTem = s.gameTemplate->GetComponent<DownLoadGame>();
+        s.manager->gameLaunch = s.launch;
+        s.root = Engine::SceneManager::GetActiveScene()->AddRootObject(root);
+        s.reporter = Engine::GameObject::Create("Reporter");
+        return true;
+    });
+    Engine::SceneManager::LoadScene(kName);
+    Engine::SceneManager::RemoveProvider(provider);
+    return *scene;
+}
+
+}  // namespace Tovela::Player

@@ -1,0 +1,101 @@
+#include "LoadingScreenView.h"
+
+#include <cstdio>
+
+#include "launch/GameLaunch.h"
+#include "launch/UIInitLoading.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+namespace Tovela::Player {
+
+namespace {
+bool Shown(Engine::GameObject* go) { return go && go->activeInHierarchy(); }
+
+std::string TextOf(const Engine::Ref<Engine::Text>& t) { return t ? t->text() : std::string(); }
+}  // namespace
+
+LoadingScreenView::LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds, bool tty)
+    : launch_(launch), autoConfirm_(autoConfirmSeconds), tty_(tty) {
+    hook_ = Engine::Runtime::Get().AddFrameHook(Engine::FramePhase::EndOfFrame, [this] { Refresh(); });
+}
+
+LoadingScreenView::~LoadingScreenView() {
+    Engine::Runtime::Get().RemoveFrameHook(hook_);
+    EndBarLine();
+}
+
+void LoadingScreenView::EndBarLine() {
+    if (barLineOpen_ && tty_) std::printf("\n");
+    barLineOpen_ = false;
+    std::fflush(stdout);
+}
+
+void LoadingScreenView::PrintBar(const std::string& label, float value, const std::string& status) {
+    constexpr int kWidth = 30;
+    int filled = static_cast<int>(value * kWidth + 0.5f);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::string line = "[" + bar + "] " + label + (status.empty() ? "" : "  " + status);
+    if (line == lastBar_) return;
+    lastBar_ = line;
+    if (tty_) {
+        std::printf("\r%-78s", line.c_str());
+        barLineOpen_ = true;
+    } else {
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+}
+
+void LoadingScreenView::Refresh() {
+    GameLaunch* launch = launch_.Get();
+    if (!launch) return;
+    UIInitLoading* ui = launch->uiLoading.Get();
+    if (!ui || !Shown(ui->gameObject())) return;
+
+    bool waiting = ui->waiting && Shown(ui->waiting.Get());
+    if (waiting && !waitingShown_) {
+        EndBarLine();
+        std::printf("[loading] waiting for the update server...\n");
+        std::fflush(stdout);
+    }
+    waitingShown_ = waiting;
+
+    std::string status = TextOf(ui->status);
+    Engine::Slider* slider = ui->slider.Get();
+    if (slider && Shown(slider->gameObject())) {
+        PrintBar(TextOf(ui->textSliderValueShow), slider->value(), status);
+    } else if (!status.empty() && status != lastStatus_) {
+        EndBarLine();
+        std::printf("[loading] %s\n", status.c_str());
+    }
+    lastStatus_ = status;
+
+    bool panel = ui->tipsPanel && Shown(ui->tipsPanel.Get());
+    if (panel && !panelShown_) {
+        EndBarLine();
+        ++panelsShown_;
+        lastPanel_ = TextOf(ui->panelTips);
+        bool canCancel = ui->cancel && Shown(ui->cancel->gameObject());
+        std::printf("[panel] %s  [%s]%s\n", lastPanel_.c_str(), TextOf(ui->BtnConfirmText).c_str(),
+                    canCancel ? " [cancel]" : "");
+        std::fflush(stdout);
+        panelSince_ = Engine::Time::realtimeSinceStartupAsDouble();
+    }
+    panelShown_ = panel;
+    if (panel && autoConfirm_ >= 0 &&
+        Engine::Time::realtimeSinceStartupAsDouble() - panelSince_ >= autoConfirm_) {
+        std::printf("[panel] confirm pressed\n");
+        std::fflush(stdout);
+        panelShown_ = false;
+        if (ui->confirm) ui->confirm->onClick.Invoke();
+        else ui->OnClickConfirm();
+    }
+}
+
+}  // namespace Tovela::Player

@@ -1,0 +1,47 @@
+// Shows on the terminal what the loading screen shows: the progress bar with its own label
+// ("45%(0.50MB/1.00MB)") and the status line, the waiting indicator, and the tips panel (the
+// network-error panel with its retry, the app-update prompt). A headless run has nobody to press
+// the panel's confirm button, so the view presses it after a pause, as a patient player would.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Ref.h"
+
+namespace Tovela {
+class GameLaunch;
+class UIInitLoading;
+}  // namespace Tovela
+
+namespace Tovela::Player {
+
+class LoadingScreenView {
+public:
+    // autoConfirmSeconds < 0: never press confirm.
+    LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds, bool tty);
+    ~LoadingScreenView();
+
+    // Called once per frame, after the frame's logic.
+    void Refresh();
+    int panelsShown() const { return panelsShown_; }
+    const std::string& lastPanelText() const { return lastPanel_; }
+
+private:
+    void PrintBar(const std::string& label, float value, const std::string& status);
+    void EndBarLine();
+
+    Engine::Ref<GameLaunch> launch_;
+    double autoConfirm_;
+    bool tty_;
+    int hook_ = 0;
+    std::string lastBar_;
+    bool barLineOpen_ = false;
+    bool waitingShown_ = false;
+    bool panelShown_ = false;
+    double panelSince_ = 0;
+    std::string lastPanel_;
+    std::string lastStatus_;
+    int panelsShown_ = 0;
+};
+
+}  // namespace Tovela::Player
