@@ -424,7 +424,11 @@ struct LuaConv<std::function<R(A...)>> {
     static std::string Name() {
         std::string s = "fun(";
         size_t k = 0;
-        ((s += (k++ ? ", " : "") + std::string("a") + std::to_string(k) + ": " + LuaConvOf<A>::Name()), ...);
+        auto add = [&](std::string type) {
+            ++k;
+            s += (k > 1 ? ", a" : "a") + std::to_string(k) + ": " + type;
+        };
+        (add(LuaConvOf<A>::Name()), ...);
         s += ")";
         if constexpr (!std::is_void_v<R>) s += ": " + LuaConvOf<R>::Name();
         return s;

@@ -102,7 +102,10 @@ int Decode(lua_State* L) {
         LuaSaxHandler handler(L);
         rapidjson::Reader reader;
         rapidjson::MemoryStream stream(text, len);
-        constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+        // Not full precision: that number path of RapidJSON 1.1 reads out of bounds on long runs of
+        // zeros. The default path is exact for integers and within one unit in the last place for
+        // the rest.
+        constexpr unsigned flags = rapidjson::kParseIterativeFlag;
         rapidjson::ParseResult ok = reader.Parse<flags>(stream, handler);
         if (!ok) {
             char buf[64];
