@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -19,6 +21,18 @@ namespace {
 constexpr std::string_view kTempMark = ".tvpart-";
 
 std::atomic<unsigned long> g_counter{0};
+// Landed but not yet flushed; main thread only, like every writer of the content.
+std::vector<std::string>& Pending() {
+    static std::vector<std::string> pending;
+    return pending;
+}
+
+void SyncPath(const char* path, int flags) {
+    int fd = ::open(path, flags | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 void SetError(std::string* error, const std::string& what, const std::string& path, int err) {
     if (error) *error = what + " " + path + ": " + std::strerror(err);
@@ -38,10 +52,7 @@ bool EnsureParent(const std::string& target, std::string* error) {
 
 void SyncFolderOf(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
-    int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    SyncPath(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 bool WriteImpl(const std::string& target, std::string_view bytes, bool durable, std::string* error) {
@@ -80,7 +91,11 @@ bool WriteImpl(const std::string& target, std::string_view bytes, bool durable, 
         ::unlink(temp.c_str());
         return false;
     }
-    if (durable) SyncFolderOf(target);
+    if (durable) {
+        SyncFolderOf(target);
+    } else {
+        Pending().push_back(target);
+    }
     return true;
 }
 
@@ -108,18 +123,22 @@ bool AtomicFile::Commit(const std::string& tempPath, const std::string& target, 
         SetError(error, "cannot rename over", target, errno);
         return false;
     }
+    Pending().push_back(target);
     return true;
 }
 
-void AtomicFile::SyncAll(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ::sync();
-        return;
+void AtomicFile::SyncWritten() {
+    auto& pending = Pending();
+    std::unordered_set<std::string> folders;
+    for (const auto& path : pending) {
+        SyncPath(path.c_str(), O_RDONLY);
+        folders.insert(fs::path(path).parent_path().string());
     }
-    if (::syncfs(fd) != 0) ::sync();
-    ::close(fd);
+    for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    pending.clear();
 }
+
+size_t AtomicFile::PendingSyncCount() { return Pending().size(); }
 
 int AtomicFile::SweepStale(const std::string& root) {
     std::error_code ec;

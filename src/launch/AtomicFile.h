@@ -2,9 +2,10 @@
 // target that is renamed over it, so a reader (or a restart after a kill) sees either the old
 // file or the whole new one, never a half-written one.
 //
-// Durability is paid once per manifest rather than per file: `SyncAll` makes everything written
-// so far durable before a manifest that names those files replaces the old one, and
-// `WriteDurable` (for the manifest itself) flushes the file and its folder.
+// Durability is paid once per manifest rather than per file: the files landed since the last
+// manifest are remembered, `SyncWritten` flushes them (and their folders) before a manifest that
+// names them replaces the old one, and `WriteDurable` (for the manifest itself) flushes the file
+// and its folder. Only our own files are flushed, never the whole file system.
 #pragma once
 
 #include <string>
@@ -29,8 +30,9 @@ public:
     [[nodiscard]] static bool Commit(const std::string& tempPath, const std::string& target,
                                      std::string* error = nullptr);
 
-    // Flushes every file of the file system that holds `path`.
-    static void SyncAll(const std::string& path);
+    // Flushes every file landed by `Write` or `Commit` since the last call, and their folders.
+    static void SyncWritten();
+    static size_t PendingSyncCount();
     // Removes temporary files below `root` left by processes that are gone; returns how many.
     static int SweepStale(const std::string& root);
     static void Remove(const std::string& path);

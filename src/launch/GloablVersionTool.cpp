@@ -148,9 +148,8 @@ void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
 }
 
 bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) {
-    const std::string& root = Engine::Application::persistentDataPath();
     // The files this manifest names must be on the disk before the manifest is.
-    AtomicFile::SyncAll(root);
+    AtomicFile::SyncWritten();
     std::string text(CsvText::kBom);
     text += info.CreateCsvFile();
     std::string error;

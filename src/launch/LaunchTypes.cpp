@@ -12,11 +12,14 @@
 #include "launch/UIInitLoading.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/ui/UITypes.h"
 
 namespace Tovela {
 
 void RegisterLaunchTypes() {
     using Engine::TypeRegistry;
+    // The loading screen template is made of the platform's widgets.
+    Engine::RegisterUITypes();
     TypeRegistry::Register<GameLaunch>();
     TypeRegistry::Register<UpdateManager>();
     TypeRegistry::Register<TaskHost>();

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "LaunchFixture.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
+
+namespace Tovela::Test {
+namespace {
+
+class GloablVersionToolTest : public LaunchTest {};
+
+TEST_F(GloablVersionToolTest, NeedCopyAnswersFromFilesMarkerAndVersions) {
+    struct Case {
+        const char* name;
+        bool config, manifest;
+        const char* manifestText;  // null: a normal manifest of `local`
+        const char* local;
+        const char* copyVersion;   // null: no marker
+        const char* resVersion;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"nothing installed", false, false, nullptr, "1.0.0", "1.0.0", "1.0.0", true},
+        {"no manifest", true, false, nullptr, "1.0.0", "1.0.0", "1.0.0", true},
+        {"unreadable first line", true, true, "\n", "1.0.0", "1.0.0", "1.0.0", true},
+        {"no marker", true, true, nullptr, "1.0.0", nullptr, "1.0.0", true},
+        {"current", true, true, nullptr, "1.0.0", "1.0.0", "1.0.0", false},
+        {"installed is newer", true, true, nullptr, "1.3.0", "1.0.0", "1.0.0", false},
+        {"app upgrade, numeric order", true, true, nullptr, "1.10.0", "1.2.0", "1.10.0", true},
+        {"shipped newer than installed", true, true, nullptr, "1.0.0", "", "1.0.1", true},
+        {"no shipped version", true, true, nullptr, "1.0.0", "1.0.0", "", true},
+        {"installed version not a number", true, true, nullptr, "beta", "1.0.0", "1.0.0", true},
+    };
+    for (const auto& c : cases) {
+        Engine::Runtime::Get().Reset();
+        Engine::PlayerPrefs::DeleteAll();
+        std::filesystem::remove_all(Persistent());
+        std::filesystem::create_directories(Persistent());
+        if (c.config) WriteBytes(Persistent() + "/config.bytes", "{}");
+        if (c.manifest)
+            WriteBytes(Persistent() + "/versions.csv", c.manifestText ? c.manifestText : ManifestCsv(c.local, {}));
+        if (c.copyVersion) Engine::PlayerPrefs::SetString("copyVersion", c.copyVersion);
+        auto scene = FirstScene::Build(false);
+        scene.manager->resVersion = c.resVersion;
+        EXPECT_EQ(GloablVersionTool::NeedCopy(), c.expected) << c.name;
+    }
+}
+
+TEST_F(GloablVersionToolTest, NeedCopyLogsItsReasonsWhenTheSwitchIsOn) {
+    auto scene = FirstScene::Build(false);
+    scene.manager->resVersion = "1.0.0";
+    Engine::Log::Capture log;
+    EXPECT_TRUE(GloablVersionTool::NeedCopy());
+    EXPECT_TRUE(log->Contains("config.bytes不存在，需要拷贝"));
+    WriteBytes(Persistent() + "/config.bytes", "{}");
+    WriteBytes(Persistent() + "/versions.csv", ManifestCsv("0.9.0", {}));
+    EXPECT_TRUE(GloablVersionTool::NeedCopy());
+    EXPECT_TRUE(log->Contains("外部版本是0.9.0 app内部版本是1.0.0"));
+    EXPECT_TRUE(log->Contains("没有copyVersion 需要拷贝"));
+}
+
+TEST_F(GloablVersionToolTest, SavedManifestReadsBackWithItsByteOrderMark) {
+    VersionInfo info;
+    info.version = "2.0.0";
+    info.AddFileInfo(std::make_shared<VersionFileInfo>("a/b", "m1", 3, "1.0.0"));
+    ASSERT_TRUE(GloablVersionTool::SaveLocalVersion(info));
+    std::string bytes = ReadBytes(Persistent() + "/versions.csv");
+    EXPECT_EQ(bytes.substr(0, 3), std::string(CsvText::kBom));
+
+    auto read = GloablVersionTool::ReadLocalVersion(Persistent());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read, GloablVersionTool::localVersionInfo);
+    EXPECT_EQ(read->version, "2.0.0");
+    EXPECT_EQ(read->infoList.at(0)->path, "a/b");
+}
+
+TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
+    WriteBytes(Persistent() + "/versions.csv", "1.0.0\na,m,1\nb,m,x\nc,m,3\n");
+    std::string error;
+    EXPECT_FALSE(GloablVersionTool::ReadLocalVersion(Persistent(), &error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    ASSERT_TRUE(GloablVersionTool::localVersionInfo);
+    EXPECT_EQ(GloablVersionTool::localVersionInfo->infoList.size(), 1u);
+
+    // A remote manifest, by contrast, replaces the old one only when it is whole.
+    auto before = GloablVersionTool::ToRemoteVersionInfo("1.0.0\na,m,1\n");
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(GloablVersionTool::ToRemoteVersionInfo("2.0.0\nb,m\n"));
+    EXPECT_EQ(GloablVersionTool::remoteVersionInfo, before);
+}
+
+TEST_F(GloablVersionToolTest, ReplacedFilesLeaveTheManifestOnDiskFirst) {
+    VersionInfo local;
+    local.version = "1.0.0";
+    local.AddFileInfo(std::make_shared<VersionFileInfo>("keep", "k", 1, "1.0.0"));
+    local.AddFileInfo(std::make_shared<VersionFileInfo>("change", "old", 1, "1.0.0"));
+    ASSERT_TRUE(GloablVersionTool::SaveLocalVersion(local));
+    VersionFileQueue replacing{std::make_shared<VersionFileInfo>("change", "new", 2, "2.0.0"),
+                               std::make_shared<VersionFileInfo>("added", "n", 2, "2.0.0")};
+    ASSERT_TRUE(GloablVersionTool::SaveLocalVersionExcept(local, replacing));
+    auto onDisk = VersionInfo::Parse(ReadBytes(Persistent() + "/versions.csv"), true);
+    ASSERT_TRUE(onDisk.ok());
+    ASSERT_EQ(onDisk.info->infoList.size(), 1u);
+    EXPECT_EQ(onDisk.info->infoList[0]->path, "keep");
+    EXPECT_EQ(local.infoList.size(), 2u);  // memory keeps both
+}
+
+}  // namespace
+}  // namespace Tovela::Test
