@@ -14,6 +14,12 @@
 namespace Tovela {
 namespace {
 
+using Tovela::Test::AnyLineHas;
+using Tovela::Test::MakePng;
+using Tovela::Test::ReadFile;
+using Tovela::Test::Text;
+using Tovela::Test::WriteFile;
+
 using Engine::TextAsset;
 using Strings = std::vector<std::string>;
 
@@ -106,7 +112,7 @@ TEST_F(AssetBundleMgrTest, SynchronousOpenFailures) {
     log_->Clear();
     EXPECT_EQ(AssetBundleMgr::LoadAssetBundle("parent", "A"), nullptr);
     EXPECT_EQ(log_->Count("加载报错 assetBundleName = solo   loadPath = " + root + "/solo"), 1u);
-    EXPECT_FALSE(Tovela::Test::AnyLineHas(*log_, "加载报错 assetBundleName = parent"))
+    EXPECT_FALSE(AnyLineHas(*log_, "加载报错 assetBundleName = parent"))
         << "a bundle with dependencies fails without the line";
 
     // Not in the local manifest: none without a line.
@@ -116,7 +122,7 @@ TEST_F(AssetBundleMgrTest, SynchronousOpenFailures) {
     EXPECT_TRUE(log_->Lines().empty());
 
     // A file that is not a bundle: none, and the platform names the file.
-    Tovela::Test::WriteFile(persistent() / "broken", "not a zip archive");
+    WriteFile(persistent() / "broken", "not a zip archive");
     log_->Clear();
     EXPECT_EQ(AssetBundleMgr::LoadAssetBundle("broken", "A"), nullptr);
     EXPECT_TRUE(log_->Contains("加载报错 assetBundleName = broken   loadPath = " + root + "/broken"));
@@ -279,7 +285,7 @@ TEST_F(AssetBundleMgrTest, RemoteDownloadRetriesOncePerFailureUntilItSucceeds) {
     EXPECT_FALSE(download.bytes.has_value());
     ASSERT_TRUE(FramesUntil([&] { return AssetBundleMgr::DownloadingBundles().empty(); }));
     ASSERT_TRUE(download.bytes.has_value());
-    EXPECT_EQ(Tovela::Test::Text(*download.bytes), Tovela::Test::ReadFile(built_ / "game_keno/music"));
+    EXPECT_EQ(Text(*download.bytes), ReadFile(built_ / "game_keno/music"));
     EXPECT_EQ(server.RequestsFor(path).size(), 3u) << "one retry per failed request";
     EXPECT_EQ(download.requestCount(), 3);
     // A download never registers the bundle; the caller stores and opens it.
