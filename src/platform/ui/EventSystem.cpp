@@ -158,7 +158,9 @@ void EventSystem::Update() {
     if (current() != this) return;
     Canvas::ForceUpdateCanvases();
     bool mouseMoved = false;
-    for (const PointerInput& input : Input::frameEvents()) {
+    // A copy: handlers may inject or reset input while the frame's actions are processed.
+    const std::vector<PointerInput> actions = Input::frameEvents();
+    for (const PointerInput& input : actions) {
         if (input.device == PointerInput::Device::Mouse) mouseMoved = true;
         ProcessPointer(input);
     }
