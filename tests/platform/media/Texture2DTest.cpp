@@ -104,7 +104,7 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
 
     // A scan that names an AC table the file never defines.
     std::vector<uint8_t> undefinedTable = jpeg;
-    undefinedTable[SegmentAt(jpeg, 0xDA) + 6] = 0x01;
+    undefinedTable.at(SegmentAt(jpeg, 0xDA) + 6) = 0x01;
     // A DC table of 510 codes: valid code lengths, but more symbols than a table holds.
     std::vector<uint8_t> oversizedTable(jpeg.begin(), jpeg.begin() + SegmentAt(jpeg, 0xC4));
     {
