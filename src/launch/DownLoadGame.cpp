@@ -73,7 +73,8 @@ void DownLoadGame::Update() {
 }
 
 void DownLoadGame::OnDownLoadResult(const VersionFileInfoPtr& info, bool success) {
-    needDownLoadDict.erase(info->path);
+    // A repeated path's second task may report after the run has ended: the run answers once.
+    if (needDownLoadDict.erase(info->path) == 0) return;
     if (!success) failList.push_back(info);
     if (!needDownLoadDict.empty()) return;
 

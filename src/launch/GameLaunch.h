@@ -15,16 +15,12 @@
 
 #include "launch/AppVersionConfig.h"
 #include "launch/EUpdateError.h"
+#include "launch/UIInitLoading.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Task.h"
-
-namespace Engine {
-class CanvasScaler;
-}
+#include "platform/ui/CanvasScaler.h"
 
 namespace Tovela {
-
-class UIInitLoading;
 
 class GameLaunch : public Engine::Behaviour {
 public:

@@ -69,7 +69,8 @@ void InitDownLoadGame::Update() {
 }
 
 void InitDownLoadGame::OnDownLoadResult(const VersionFileInfoPtr& info, EUpdateError error) {
-    needDownLoadDict.erase(info->path);
+    // A repeated path's second task may report after the run has ended: the run answers once.
+    if (needDownLoadDict.erase(info->path) == 0) return;
     if (error != EUpdateError::None) {
         failList.push_back(info);
         if (firstFailure_ == EUpdateError::None) firstFailure_ = error;

@@ -16,13 +16,10 @@
 #include "launch/StartLanguage.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-
-namespace Engine {
-class Slider;
-class Text;
-class Button;
-class RawImage;
-}  // namespace Engine
+#include "platform/ui/Button.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace Tovela {
 

@@ -28,6 +28,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/web/WebTransfers.h"
 #include "resources/AssetBundleMgr.h"
 #include "support/EngineTestFixture.h"
 #include "support/FaultServer.h"
@@ -97,12 +98,15 @@ inline void Install(const std::string& dir, const std::string& version, const st
 }
 
 // Runs frames until `done` holds; false when the frame or wall-clock budget ran out first.
-inline bool RunUntil(const std::function<bool()>& done, int maxFrames = 6000, double maxSeconds = 30) {
+// Between frames it waits (briefly) for the web transfers, so a frame budget is not used up
+// while the server is still answering.
+inline bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000, double maxSeconds = 30) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         Engine::Runtime::Get().Step();
+        Engine::WebTransfers::Get().WaitForActivity(2);
     }
     return done();
 }
