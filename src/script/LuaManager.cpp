@@ -60,7 +60,9 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
             return GameUtility::SafeReadAllBytes(Engine::Application::dataPath() + "/" + luaScriptsFolder + "/" + filepath);
         }
         std::string assetName = GetLuaFileName(filepath) + ".bytes";
-        std::string moduleKey = Lower(GetModuleName(filepath));
+        // The key is the top-level folder; a module without a dot is its own folder ("config"),
+        // so the key is taken from the path before ".lua" was appended.
+        std::string moduleKey = Lower(GetModuleName(filepath.substr(0, filepath.size() - 4)));
         if (filepath == "libpdebug.lua" || moduleKey == bindingModuleNamespace || moduleKey == "socket") {
             return std::nullopt;
         }

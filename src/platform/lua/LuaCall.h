@@ -3,7 +3,9 @@
 // lambda (for instance members its first parameter is `self`).
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -55,12 +57,27 @@ struct LuaLambdaTraits<R (L::*)(A...)> {
 template <class F>
 struct LuaFnTraits<F, std::void_t<decltype(&F::operator())>> : LuaLambdaTraits<decltype(&F::operator())> {};
 
+// A result type that carries either a value or the text of a failure (`ok()`, `error()` and,
+// unless it carries no value, `value()`): a failure becomes a Lua error with that text.
+template <class R>
+concept LuaResultLike = requires(const R& r) {
+    { r.ok() } -> std::convertible_to<bool>;
+    { r.error() } -> std::convertible_to<const std::string&>;
+};
+
 // Pushes a call's result. Objects returned by pointer or by mutable reference are the native
 // objects themselves; everything returned by value or const reference is a copy.
 template <class R>
 int LuaPushReturn(lua_State* L, R&& r) {
     using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_pointer_v<D> && std::is_class_v<std::remove_pointer_t<D>>) {
+    if constexpr (LuaResultLike<D>) {
+        if (!r.ok()) throw std::runtime_error(r.error());
+        if constexpr (requires { r.value(); }) {
+            return LuaPushReturn<decltype(std::move(r).value())>(L, std::move(r).value());
+        } else {
+            return 0;
+        }
+    } else if constexpr (std::is_pointer_v<D> && std::is_class_v<std::remove_pointer_t<D>>) {
         LuaPushPointer(L, r);
     } else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<D> &&
                          (std::is_base_of_v<Object, D> || !std::is_copy_constructible_v<D> ||
@@ -86,8 +103,15 @@ int LuaPushReturn(lua_State* L, std::tuple<T...>&& t) {
 
 template <class R>
 std::string LuaReturnName() {
+    using D = std::remove_cvref_t<R>;
     if constexpr (std::is_void_v<R>) {
         return "nil";
+    } else if constexpr (LuaResultLike<D>) {
+        if constexpr (requires(D d) { std::move(d).value(); }) {
+            return LuaReturnName<decltype(std::declval<D>().value())>();
+        } else {
+            return "nil";
+        }
     } else {
         return LuaConvOf<R>::Name();
     }

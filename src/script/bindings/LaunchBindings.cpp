@@ -1,7 +1,62 @@
+// Launch and update for scripts: `Tovela.GameLaunch` (restart, app-update prompt),
+// `Tovela.UpdateManager` (game checks and downloads, callbacks relayed per frame) and
+// `Tovela.DownLoadTaskManager`.
 #include "script/bindings/Bindings.h"
+
+#include "launch/DownLoadTaskManager.h"
+#include "launch/EUpdateError.h"
+#include "launch/GameLaunch.h"
+#include "launch/UIInitLoading.h"
+#include "launch/UpdateManager.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/lua/LuaClass.h"
 
 namespace Tovela::Bindings {
 
-void RegisterLaunch() {}
+using namespace Engine;
+
+void RegisterLaunch() {
+    LuaEnum<EUpdateError>("Tovela", "EUpdateError", "update result codes")
+        .Value("None", EUpdateError::None)
+        .Value("ReadLocalVersionError", EUpdateError::ReadLocalVersionError)
+        .Value("HttpUrlError", EUpdateError::HttpUrlError)
+        .Value("NetError", EUpdateError::NetError)
+        .Value("MD5Error", EUpdateError::MD5Error)
+        .Value("JosonError", EUpdateError::JosonError);
+    LuaClass<GameLaunch>("Tovela", "GameLaunch", "the launcher: boot sequence and content restart")
+        .Base<Behaviour>()
+        .Method("Restar", [](GameLaunch& g) { g.StartTask(g.Restar()); })
+        .Field("uiLoading", &GameLaunch::uiLoading)
+        .Field("scaler", &GameLaunch::scaler);
+    LuaClass<UpdateManager>("Tovela", "UpdateManager", "the update manager")
+        .Base<Behaviour>()
+        .Instance([] { return UpdateManager::Instance(); })
+        .Method("StartCheckGameUpdate", &UpdateManager::StartCheckGameUpdate, "gameNames, needDownLoad")
+        .Method("StartCheckOneGameUpdate", &UpdateManager::StartCheckOneGameUpdate, "gameName, needDownLoad")
+        .Method("StartDownLoadGame", &UpdateManager::StartDownLoadGame, "gameName, downloadProgress, onResult")
+        .Method("Restar", &UpdateManager::Restar)
+        .Method("QuitApp", &UpdateManager::QuitApp)
+        .Method("ClearFolder", &UpdateManager::ClearFolder)
+        .Method("FileInfoExist", &UpdateManager::FileInfoExist, "fileName")
+        .Method("GetGameParam", &UpdateManager::GetGameParam)
+        .Method("GerConnectServer", &UpdateManager::GerConnectServer)
+        .Method("LogIsOpen", &UpdateManager::LogIsOpen)
+        .Method("AddFixedUpdateCallBack", &UpdateManager::AddFixedUpdateCallBack, "callback")
+        .Method("AddUpdateCallBack", &UpdateManager::AddUpdateCallBack, "callback")
+        .Method("IsNotificationEnabled", &UpdateManager::IsNotificationEnabled)
+        .Method("GotoNotificationSetting", &UpdateManager::GotoNotificationSetting)
+        .Method("GetAssetBundleDownloadUrl", &UpdateManager::GetAssetBundleDownloadUrl, "abName")
+        .Method("GetRemotePlatformPath", [](const UpdateManager& u) { return u.GetRemotePlatformPath(); })
+        .Field("GameParam", &UpdateManager::GameParam)
+        .Field("inLobby", &UpdateManager::inLobby)
+        .Field("openLog", &UpdateManager::openLog)
+        .Field("latestVersion", &UpdateManager::latestVersion)
+        .Field("resVersion", &UpdateManager::resVersion)
+        .Field("connectServer", &UpdateManager::connectServer);
+    LuaClass<DownLoadTaskManager>("Tovela", "DownLoadTaskManager", "single-file downloads for scripts")
+        .Base<Behaviour>()
+        .Instance([] { return DownLoadTaskManager::Instance(); })
+        .Method("AddTask", &DownLoadTaskManager::AddTask, "remoteUrl, fileName, progress, onUpdateError, onDownSuccess");
+}
 
 }  // namespace Tovela::Bindings

@@ -1,7 +1,90 @@
+// Resources for scripts: `Tovela.ResourcesManager` (typed getters with callbacks, scenes, remote
+// pictures), `Tovela.EngineObjectExtention.IsNull`, and the platform asset types they hand out.
 #include "script/bindings/Bindings.h"
+
+#include "platform/bundle/AssetBundle.h"
+#include "platform/bundle/TextAsset.h"
+#include "platform/lua/LuaClass.h"
+#include "resources/AssetBundleMgr.h"
+#include "resources/EngineObjectExtention.h"
+#include "resources/ResourcesManager.h"
+#if __has_include("platform/media/Sprite.h")
+#include "platform/media/Sprite.h"
+#include "platform/media/Texture2D.h"
+#define TOVELA_HAS_MEDIA 1
+#endif
+#if __has_include("platform/media/AudioClip.h")
+#include "platform/media/AudioClip.h"
+#define TOVELA_HAS_AUDIO_CLIP 1
+#endif
 
 namespace Tovela::Bindings {
 
-void RegisterResources() {}
+using namespace Engine;
+
+void RegisterResources() {
+    LuaClass<TextAsset>("Engine", "TextAsset", "the raw bytes of a file stored in a bundle")
+        .Base<Object>()
+        .Property("bytes", &TextAsset::bytes)
+        .Property("text", &TextAsset::text);
+    LuaClass<AssetBundle>("Engine", "AssetBundle", "an open asset bundle")
+        .Base<Object>()
+        .Method("Contains", [](const AssetBundle& b, const std::string& n) { return b.Contains(n); }, "assetName")
+        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+        .Method("GetAllScenePaths", &AssetBundle::GetAllScenePaths)
+        .Method("Unload", &AssetBundle::Unload, "unloadAllLoadedObjects")
+        .Method("LoadTextAsset", [](AssetBundle& b, const std::string& n) { return b.LoadAsset<TextAsset>(n); }, "assetName");
+
+    LuaClass<EngineObjectExtention>("Tovela", "EngineObjectExtention", "null checks of engine objects")
+        .Static()
+        .StaticMethod("IsNull", [](Object* o) { return EngineObjectExtention::IsNull(o); }, "obj");
+
+    using RM = ResourcesManager;
+    LuaClass<RM>("Tovela", "ResourcesManager", "typed, cached access to bundled assets for scripts")
+        .Base<Behaviour>()
+        .Instance([] { return RM::Instance(); })
+#ifdef TOVELA_HAS_MEDIA
+        .Method("GetSpriteSync", &RM::GetSpriteSync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSpriteAsync", &RM::GetSpriteAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetRawImageSync",
+                static_cast<void (RM::*)(const std::string&, const std::string&, RM::TextureCallBack, const std::string&)>(
+                    &RM::GetRawImageSync),
+                "bundleName, assetName, callback, requesterName")
+        .Method("GetRawImageSync",
+                static_cast<Texture2D* (RM::*)(const std::string&, const std::string&, const std::string&)>(&RM::GetRawImageSync),
+                "bundleName, assetName, requesterName")
+        .Method("GetRawImageAsync", &RM::GetRawImageAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSprite", &RM::GetSprite, "bundleName, assetName, requesterName")
+        .Method("LoadImageFromLocalOrURL", &RM::LoadImageFromLocalOrURL, "imageName, imageUrl, callback")
+        .Method("AddCatchImage", &RM::AddCatchImage, "imageName, texture")
+#endif
+#ifdef TOVELA_HAS_AUDIO_CLIP
+        .Method("GetSoundSync", &RM::GetSoundSync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSoundAsync", &RM::GetSoundAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSound", &RM::GetSound, "bundleName, assetName, requesterName")
+#endif
+        .Method("GetSceneObjectSync", &RM::GetSceneObjectSync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSceneObjectAsync", &RM::GetSceneObjectAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetTextSync", &RM::GetTextSync, "bundleName, assetName, callback, requesterName")
+        .Method("GetTextAsync", &RM::GetTextAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetText", &RM::GetText, "bundleName, assetName, requesterName")
+        .Method("GetSceneObject", &RM::GetSceneObject, "bundleName, assetName, requesterName")
+        .Method("LoadScene", &RM::LoadScene, "bundleName, sceneName, mode, callback, requesterName")
+        .Method("UnloadScene", &RM::UnloadScene, "sceneName")
+        .Method("UnloadAsset", &RM::UnloadAsset, "assetBundleName")
+        .Method("GetStreamingPathStr", &RM::GetStreamingPathStr, "path")
+        .Method("ReleaseRequester", &RM::ReleaseRequester, "requesterName")
+        .Method("Rest", &RM::Rest)
+        .Method("GetMillonTicks", &RM::GetMillonTicks)
+        .Method("LoadLuaModule", &RM::LoadLuaModule, "module")
+        .Method("UnLoadLuaModule", &RM::UnLoadLuaModule, "module")
+        .Method("PreLeadAsset", &RM::PreLeadAsset, "assetBundleName, requesterName")
+        .Method("LoadImageOnly", &RM::LoadImageOnly, "imageName, imageUrl")
+        .Method("ClearLoadImage", &RM::ClearLoadImage)
+        .Field("LoadtImageTimeOut", &RM::LoadtImageTimeOut)
+        .Field("canRemoteDownLoad", &RM::canRemoteDownLoad)
+        .Field("retryCount", &RM::retryCount)
+        .Field("loadImageRromURLTimeOut", &RM::loadImageRromURLTimeOut);
+}
 
 }  // namespace Tovela::Bindings
