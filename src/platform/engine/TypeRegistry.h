@@ -73,7 +73,12 @@ struct FieldTraits<V, std::enable_if_t<(std::is_integral_v<V> && !std::is_same_v
     static FieldValue To(V x) { return static_cast<int64_t>(x); }
     static bool From(const FieldValue& f, V& out) {
         if (auto* i = f.As<int64_t>()) { out = static_cast<V>(*i); return true; }
-        if (auto* d = f.As<double>()) { out = static_cast<V>(static_cast<int64_t>(*d)); return true; }
+        if (auto* d = f.As<double>()) {
+            // Outside the range of int64 (or NaN) the conversion is undefined: refuse the value.
+            if (!(*d >= -9223372036854775808.0 && *d < 9223372036854775808.0)) return false;
+            out = static_cast<V>(static_cast<int64_t>(*d));
+            return true;
+        }
         if (auto* b = f.As<bool>()) { out = static_cast<V>(*b ? 1 : 0); return true; }
         return false;
     }
