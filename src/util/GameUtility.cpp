@@ -12,6 +12,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Input.h"
 #include "util/FileTool.h"
 
 namespace Tovela {
@@ -165,6 +167,23 @@ int GameUtility::GetInternet() { return static_cast<int>(Engine::Application::in
 void GameUtility::NeverSleep() { Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
 
 std::string GameUtility::GetTimeStamp() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+bool GameUtility::IsPointerOverSceneObject() {
+    Engine::EventSystem* system = Engine::EventSystem::current();
+    if (!system) return false;
+    int pointer = Engine::Input::touchCount() > 0 ? Engine::Input::GetTouch(0).fingerId : -1;
+    return system->IsPointerOverGameObject(pointer);
+}
+
+bool GameUtility::GetPointerOverSceneObject(Engine::GameObject* pressObject) {
+    if (!IsPointerOverSceneObject()) return false;
+    Engine::EventSystem* system = Engine::EventSystem::current();
+    Engine::PointerEventData data(system);
+    data.position = Engine::Input::touchCount() > 0 ? Engine::Input::GetTouch(0).position : Engine::Vector2();
+    std::vector<Engine::RaycastResult> hits;
+    system->RaycastAll(data, hits);
+    return !hits.empty() && pressObject && hits.front().gameObject.Get() == pressObject;
+}
 
 Engine::Transform* GameUtility::FindChildRecursion(Engine::Transform* parent, std::string_view name) {
     if (!parent) return nullptr;

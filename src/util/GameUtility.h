@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace Engine {
+class GameObject;
 class Transform;
 }
 
@@ -36,6 +37,14 @@ public:
     static void NeverSleep();
     // Seconds since 1970-01-01 UTC, in decimal.
     static std::string GetTimeStamp();
+
+    // Whether the first touch is over a UI element of the current event system. Without a
+    // touch the mouse pointer is asked (an editor or desktop build), and without an event
+    // system the answer is false.
+    static bool IsPointerOverSceneObject();
+    // When the pointer is over UI: casts a UI ray at the first touch's position ((0, 0) without
+    // touches) and answers whether the first hit is `pressObject`.
+    static bool GetPointerOverSceneObject(Engine::GameObject* pressObject);
 
     // Depth first over the children of `parent` (not `parent` itself): each child is tested
     // before its own children are searched.

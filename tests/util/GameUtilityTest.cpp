@@ -8,6 +8,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
 #include "util/GameUtility.h"
+#include "platform/ui/UiTestScene.h"
 #include "util/UtilFixtures.h"
 
 using Tovela::GameUtility;
@@ -196,4 +197,29 @@ TEST(GameUtility, FindChildRecursionSearchesChildrenDepthFirst) {
     EXPECT_EQ(GameUtility::FindChildRecursion(root->transform(), "root"), nullptr);
     EXPECT_EQ(GameUtility::FindChildRecursion(nullptr, "x"), nullptr);
     Engine::Runtime::Get().Reset();
+}
+
+namespace {
+class GameUtilityPointer : public Tovela::Test::UiTest {};
+}  // namespace
+
+TEST_F(GameUtilityPointer, PointerOverUiFollowsTheFirstTouch) {
+    Engine::Canvas* canvas = OverlayCanvas();
+    Engine::GameObject* button = Box(canvas, "button", {100, 100, 200, 200})->gameObject();
+    Engine::GameObject* other = Box(canvas, "other", {600, 600, 100, 100})->gameObject();
+    EXPECT_FALSE(GameUtility::IsPointerOverSceneObject());
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(button));
+
+    Touch(Engine::TouchPhase::Began, {150, 150});
+    EXPECT_TRUE(GameUtility::IsPointerOverSceneObject());
+    EXPECT_TRUE(GameUtility::GetPointerOverSceneObject(button));
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(other));
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(nullptr));
+
+    Touch(Engine::TouchPhase::Ended, {150, 150});
+    EXPECT_FALSE(GameUtility::IsPointerOverSceneObject());
+
+    Touch(Engine::TouchPhase::Began, {150, 150});
+    Engine::Object::DestroyImmediate(events_->gameObject());
+    EXPECT_FALSE(GameUtility::IsPointerOverSceneObject());  // no event system, no UI under anything
 }

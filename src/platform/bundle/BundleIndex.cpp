@@ -63,8 +63,10 @@ bool ReadSpriteFields(const rapidjson::Value& a, BundleAssetInfo* info, std::str
     }
     if (a.HasMember("pixelsPerUnit")) {
         const auto& p = a["pixelsPerUnit"];
-        if (!p.IsNumber() || !(p.GetDouble() > 0) || !std::isfinite(p.GetDouble())) {
-            *why = "pixelsPerUnit is not a number above 0";
+        // Bounded like every other number here: a value beyond float range would turn into an
+        // infinity that no JSON writer can put back.
+        if (!p.IsNumber() || !(p.GetDouble() > 0) || p.GetDouble() > 1e9) {
+            *why = "pixelsPerUnit is not a number above 0 and at most 1e9";
             return false;
         }
         info->pixelsPerUnit = static_cast<float>(p.GetDouble());

@@ -1,10 +1,9 @@
 // Writes a bundle archive: the content build's side of AssetBundle.
 //
 // The output depends only on what was added: the index lists assets in name order, entries are
-// written in name order with a fixed
-// time stamp and fixed permissions, compressed with a fixed level, so the same sources give the
-// same bytes on any machine and in any time zone. Pictures and sounds, which are compressed
-// already, are stored as they are.
+// written in name order with a fixed time stamp and fixed permissions, compressed with a fixed
+// level, so the same sources give the same bytes on any machine and in any time zone. Pictures
+// and sounds, which are compressed already, are stored as they are.
 #pragma once
 
 #include <cstdint>

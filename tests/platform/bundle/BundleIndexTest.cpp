@@ -97,6 +97,9 @@ TEST(BundleIndex, ParseRefusesAnIndexThatLies) {
          "rect"},
         {R"({"format":1,"assets":[{"name":"a","kind":"sprite","entry":"a.txt","size":3,"pixelsPerUnit":0}]})",
          "pixelsPerUnit"},
+        // Beyond float range it would become an infinity that cannot be written back.
+        {R"({"format":1,"assets":[{"name":"a","kind":"sprite","entry":"a.txt","size":3,"pixelsPerUnit":1e300}]})",
+         "pixelsPerUnit"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -161,6 +161,9 @@ TEST_F(TemplateReaderTest, BrokenDocumentsAreRefusedWithTheFaultNamed) {
         {doc(R"({"components":[{"type":"Spinner","fields":{"speed":"fast"}}]})"), "field \"speed\" is not a number"},
         {doc(R"({"components":[{"type":"Spinner","fields":{"turns":2.5}}]})"), "field \"turns\" is not an integer"},
         {doc(R"({"components":[{"type":"Spinner","fields":{"steps":["a"]}}]})"), "field \"steps\""},
+        // A number beyond any integer must not be forced into an integer list.
+        {doc(R"({"components":[{"type":"Spinner","fields":{"steps":[1, 6.6e29]}}]})"),
+         "field \"steps\" does not fit the list field"},
         {doc(R"({"id":1,"children":[{"id":1}]})"), "id \"1\" is given twice"},
         {doc(R"({"components":[{"type":"Spinner","fields":{"partner":{"ref":"ghost"}}}]})"), "does not hold"},
         {doc(R"({"id":"me","components":[{"type":"Spinner","fields":{"target":{"ref":"me"}}}]})"),
