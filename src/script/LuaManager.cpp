@@ -56,6 +56,7 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
     try {
         std::replace(filepath.begin(), filepath.end(), '.', '/');
         filepath += ".lua";
+        if (!looseScriptsFolder.empty()) return GameUtility::SafeReadAllBytes(looseScriptsFolder + "/" + filepath);
         if (AssetBundleMgr::SimulateAssetBundleInEditor) {
             return GameUtility::SafeReadAllBytes(Engine::Application::dataPath() + "/" + luaScriptsFolder + "/" + filepath);
         }
@@ -82,7 +83,7 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
 }
 
 void LuaManager::InitLuaEnv() {
-    if (!AssetBundleMgr::SimulateAssetBundleInEditor) LoadLuaAssetBundle("start");
+    if (!AssetBundleMgr::SimulateAssetBundleInEditor && looseScriptsFolder.empty()) LoadLuaAssetBundle("start");
     ScriptApi::RegisterAll();
     luaEnv = std::make_unique<Engine::LuaEnv>();
     if (!luaEnv || !luaEnv->alive()) {

@@ -53,8 +53,11 @@ public:
     bool reset = false;
 
     // Called on every new environment after the built-in modules are registered and before
-    // the main module runs (the development runner adds its loose-script loader here).
+    // the main module runs.
     static inline std::function<void(Engine::LuaEnv&)> onEnvironmentCreated;
+    // Development mode: when set, scripts are read as loose files from this folder
+    // (<folder>/<module path>.lua) and no Lua bundle is opened.
+    static inline std::string looseScriptsFolder;
 
     void Init() override;
     void Dispose() override;

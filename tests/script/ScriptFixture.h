@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include <lua.hpp>
+
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleWriter.h"
 #include "platform/engine/Log.h"

@@ -1,0 +1,4 @@
+Broken = {}
+function Broken.Start()
+    Tovela.LuaTimer.AddDelay(0, function() local t = nil; return t.field end)
+end
