@@ -13,6 +13,7 @@
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
 #include "launch/LaunchTypes.h"
+#include "platform/ui/UITypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
     if (!ApplyOptions(options)) return kBadSetup;
 
+    Engine::RegisterUITypes();
     RegisterLaunchTypes();
     if (!options.scriptsDir.empty()) return RunDevelopmentMode(options);
 
