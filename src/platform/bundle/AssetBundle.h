@@ -79,10 +79,10 @@ public:
     // The file the bundle was opened from; empty for a bundle opened from memory.
     const std::string& path() const { return path_; }
 
-    // Closes the archive and forgets the bundle; handles to the bundle read as null. With
-    // `unloadAllLoadedObjects` every asset loaded from it is destroyed (handles to them read as
-    // null); without, the assets that something holds strongly stay usable. Unloading twice does
-    // nothing.
+    // Closes the archive and forgets the bundle; handles to the bundle read as null, and the
+    // object itself may be freed at once, so a raw pointer to it is not to be used afterwards.
+    // With `unloadAllLoadedObjects` every asset loaded from it is destroyed (handles to them read
+    // as null); without, the assets that something holds strongly stay usable.
     void Unload(bool unloadAllLoadedObjects);
     bool IsLoaded() const { return archive_ != nullptr; }
 

@@ -253,11 +253,11 @@ TEST_F(AssetBundleTest, UnloadWithOrWithoutTheLoadedAssets) {
 
     first->Unload(false);
     EXPECT_FALSE(firstRef);
-    EXPECT_FALSE(first->IsLoaded());
     EXPECT_FALSE(held->IsDestroyed());
     EXPECT_EQ(held->text(), "GameMain = {}");
     EXPECT_FALSE(loose);  // nothing held it but the bundle
-    first->Unload(true);  // a second unload does nothing
+    AssetBundle::UnloadAllAssetBundles(true);  // the unloaded bundle is gone and not unloaded again
+    EXPECT_FALSE(held->IsDestroyed());
 
     AssetBundle* second = AssetBundle::LoadFromFile(path);
     ASSERT_NE(second, nullptr);
