@@ -13,10 +13,6 @@
 #include "platform/media/Texture2D.h"
 #define TOVELA_HAS_MEDIA 1
 #endif
-#if __has_include("platform/media/AudioClip.h")
-#include "platform/media/AudioClip.h"
-#define TOVELA_HAS_AUDIO_CLIP 1
-#endif
 
 namespace Tovela::Bindings {
 
@@ -57,11 +53,6 @@ void RegisterResources() {
         .Method("GetSprite", &RM::GetSprite, "bundleName, assetName, requesterName")
         .Method("LoadImageFromLocalOrURL", &RM::LoadImageFromLocalOrURL, "imageName, imageUrl, callback")
         .Method("AddCatchImage", &RM::AddCatchImage, "imageName, texture")
-#endif
-#ifdef TOVELA_HAS_AUDIO_CLIP
-        .Method("GetSoundSync", &RM::GetSoundSync, "bundleName, assetName, callback, requesterName")
-        .Method("GetSoundAsync", &RM::GetSoundAsync, "bundleName, assetName, callback, requesterName")
-        .Method("GetSound", &RM::GetSound, "bundleName, assetName, requesterName")
 #endif
         .Method("GetSceneObjectSync", &RM::GetSceneObjectSync, "bundleName, assetName, callback, requesterName")
         .Method("GetSceneObjectAsync", &RM::GetSceneObjectAsync, "bundleName, assetName, callback, requesterName")
