@@ -131,19 +131,31 @@ TEST_F(ResourcesManagerTest, DirectGettersUseTheOpenBundleOrASynchronousOpen) {
 }
 
 TEST_F(ResourcesManagerTest, RemoteFallbackStoresTheBundleAndRecordsIt) {
+    struct Case {
+        const char* what;
+        bool corruptLocalCopy;  // else the bundle was never installed
+    };
     Content();
     FaultServer server;
     Publish(server.Root(), server.BaseUrl());
-    Uninstall("game/pics");
+    for (const Case& c : {Case{"not installed", false}, Case{"installed copy is corrupt", true}}) {
+        SCOPED_TRACE(c.what);
+        AssetBundleMgr::ReleaseRequester("A");
+        rm_->ReleaseRequester("A");
+        if (c.corruptLocalCopy)
+            WriteFile(persistent() / "game/pics", "damaged on disk");
+        else
+            Uninstall("game/pics");
 
-    Answers answers;
-    rm_->GetRawImageSync("game/pics", "gem", answers.For<Texture2D>(), "A");
-    ASSERT_TRUE(FramesUntil([&] { return !answers.names.empty(); }));
-    EXPECT_EQ(answers.null, 0);
-    EXPECT_EQ(ReadFile(persistent() / "game/pics"), ReadFile(built_ / "game/pics"));
-    EXPECT_NE(UpdateManager::Instance()->GetFileInfo("game/pics", false), nullptr);
-    EXPECT_EQ(Requesters("game/pics"), Strings{"A"});
-    EXPECT_EQ(rm_->list.size(), 1u);
+        Answers answers;
+        rm_->GetRawImageSync("game/pics", "gem", answers.For<Texture2D>(), "A");
+        ASSERT_TRUE(FramesUntil([&] { return !answers.names.empty(); }));
+        EXPECT_EQ(answers.null, 0);
+        EXPECT_EQ(ReadFile(persistent() / "game/pics"), ReadFile(built_ / "game/pics"));
+        EXPECT_NE(UpdateManager::Instance()->GetFileInfo("game/pics", false), nullptr);
+        EXPECT_EQ(Requesters("game/pics"), Strings{"A"});
+        EXPECT_EQ(rm_->list.size(), 1u);
+    }
 }
 
 TEST_F(ResourcesManagerTest, DownloadedBytesThatDoNotMatchTheRecordAreNotStored) {
@@ -262,6 +274,11 @@ TEST_F(ResourcesManagerTest, Utilities) {
     server.WriteFile("remote.txt", "over http");
     EXPECT_EQ(rm_->GetStreamingPathStr(server.Url("/remote.txt")), "over http");
     EXPECT_EQ(rm_->GetStreamingPathStr(server.Url("/absent.txt")), std::nullopt);
+
+    // Lua modules are the Lua host's business: the call reaches it.
+    AssetBundleMgr::LoadABPath = persistent().string();
+    rm_->LoadLuaModule("Game_Absent");
+    EXPECT_TRUE(log_->Contains("------模块加载失败----- loadPath = " + persistent().string() + "/luabytes/game_absent"));
 }
 
 // --- pictures by URL ---
