@@ -29,6 +29,7 @@ struct PlannedFile {
 };
 
 struct ContentPlan {
+    std::string sourceRoot;
     std::string version;
     std::string configText;   // the "config.bytes" to write
     std::string configSource; // for messages

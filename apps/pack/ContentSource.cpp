@@ -377,6 +377,7 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
     std::vector<SourceFile> files = Walk(root, d);
 
     ContentPlan plan;
+    plan.sourceRoot = rootText;
     plan.version = options.version;
     plan.configSource = options.configPath.empty() ? (root / "config.json").string() : options.configPath;
     std::string configShown = options.configPath.empty() ? "config.json" : options.configPath;

@@ -153,6 +153,19 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
     fs::path out = fs::path(outText).lexically_normal();
     if (out.filename().empty()) out = out.parent_path();
     std::error_code ec;
+    // Replacing the output as a whole must never take the sources with it, and a package inside
+    // its own sources would be packed into the next build.
+    if (!plan.sourceRoot.empty()) {
+        fs::path a = fs::weakly_canonical(out, ec), b = fs::weakly_canonical(plan.sourceRoot, ec);
+        auto inside = [](const fs::path& inner, const fs::path& outer) {
+            auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+            return o == outer.end();
+        };
+        if (inside(a, b) || inside(b, a)) {
+            d.Error(out.string(), "is the source tree, lies inside it or holds it; choose a folder beside it");
+            return false;
+        }
+    }
     if (fs::exists(out, ec) && (!fs::is_directory(out, ec) || !IsPackageFolder(out))) {
         d.Error(out.string(), "is not empty and holds no package of an earlier build; choose another folder or empty it");
         return false;
@@ -222,8 +235,11 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
     for (const auto& f : plan.files) {
         tasks.push_back([&, fp = &f](std::vector<std::string>& errors, std::vector<Output>& outputs) {
             auto digest = CopyAndHash(fp->source, root + "/" + fp->path, advance);
+            std::error_code sizeError;
+            uint64_t size = digest ? fs::file_size(root + "/" + fp->path, sizeError) : 0;
             if (!digest) errors.push_back(digest.error());
-            else outputs.push_back({fp->path, digest.value(), fs::file_size(root + "/" + fp->path)});
+            else if (sizeError) errors.push_back(root + "/" + fp->path + ": cannot be measured: " + sizeError.message());
+            else outputs.push_back({fp->path, digest.value(), size});
         });
     }
     for (const auto& f : plan.packageOnly) {

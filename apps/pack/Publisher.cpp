@@ -86,6 +86,16 @@ bool Publisher::Publish(const std::string& packageDir, const std::string& server
         return false;
     }
     const std::string platformDir = serverRoot + "/version/" + options.platform;
+    {
+        // The next build replaces the package folder as a whole, server tree and all.
+        std::error_code ec;
+        fs::path server = fs::weakly_canonical(serverRoot, ec), package = fs::weakly_canonical(packageDir, ec);
+        auto [p, s] = std::mismatch(package.begin(), package.end(), server.begin(), server.end());
+        if (p == package.end()) {
+            d.Error(serverRoot, "lies inside the package folder; choose a folder beside it");
+            return false;
+        }
+    }
     auto manifest = ReadManifest(packageDir + "/versions.csv", d);
     if (!manifest) return false;
     const std::string version = manifest->version;

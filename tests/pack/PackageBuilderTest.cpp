@@ -160,4 +160,14 @@ TEST_F(PackageBuilderTest, OutputFolderThatHoldsSomethingElseIsNeverReplaced) {
     ASSERT_EQ(d.errors.size(), 1u);
     EXPECT_NE(d.errors[0].find(Out().string()), std::string::npos);
     EXPECT_EQ(Read(Out() / "thesis.doc"), "years of work");
+
+    // Nor may the package lie inside its sources or hold them.
+    for (const fs::path& inside : {Src() / "files/out", Src().parent_path()}) {
+        Diagnostics again;
+        EXPECT_FALSE(Build(inside, again)) << inside;
+        ASSERT_EQ(again.errors.size(), 1u) << inside;
+        EXPECT_NE(again.errors[0].find("source tree"), std::string::npos) << again.errors[0];
+    }
+    EXPECT_FALSE(fs::exists(Src() / "files/out"));
+    EXPECT_TRUE(fs::exists(Src() / "config.json"));
 }

@@ -148,6 +148,9 @@ TEST_F(PublisherTest, ManifestsThatPointOutsideTheTreeAreRefused) {
     Diagnostics d;
     EXPECT_FALSE(Publisher::Publish(Out().string(), Server().string(), {"../Android", {}, "", 0, nullptr}, d));
     EXPECT_FALSE(fs::exists(Server()));
+    // A server tree inside the package would go with the package's next build.
+    EXPECT_FALSE(Publisher::Publish(Out().string(), (Out() / "server").string(), {"Android", {}, "", 0, nullptr}, d));
+    EXPECT_FALSE(fs::exists(Out() / "server"));
 }
 
 TEST_F(PublisherTest, PackageFileThatNoLongerMatchesItsRecordIsNotPublished) {
