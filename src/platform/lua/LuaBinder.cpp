@@ -73,25 +73,23 @@ std::string Candidates(const LuaMethod& m) {
 // Finds the object of a method call. Returns nullptr with an error message pushed.
 void* SelfFor(lua_State* L, const LuaTypeDesc* owner, const std::string& member) {
     LuaBox* box = LuaToBox(L, 1);
+    if (box && !LuaBoxIsDead(box)) {
+        if (void* self = LuaBoxCast(box, owner)) return self;
+    }
+    // Only failures pay for building a message.
     std::string where = owner->FullName() + "." + member;
+    std::string msg;
     if (!box) {
         char buf[128];
-        std::string msg = where + ": expected an object of " + owner->FullName() + " as self, got " +
-                          LuaBinder::DescribeValue(L, 1, buf, sizeof buf) + " (call methods with ':')";
-        lua_pushstring(L, msg.c_str());
-        return nullptr;
+        msg = where + ": expected an object of " + owner->FullName() + " as self, got " +
+              LuaBinder::DescribeValue(L, 1, buf, sizeof buf) + " (call methods with ':')";
+    } else if (LuaBoxIsDead(box)) {
+        msg = where + ": the " + box->type->FullName() + " has been destroyed";
+    } else {
+        msg = where + ": expected an object of " + owner->FullName() + " as self, got " + box->type->FullName();
     }
-    if (LuaBoxIsDead(box)) {
-        std::string msg = where + ": the " + box->type->FullName() + " has been destroyed";
-        lua_pushstring(L, msg.c_str());
-        return nullptr;
-    }
-    void* self = LuaBoxCast(box, owner);
-    if (!self) {
-        std::string msg = where + ": expected an object of " + owner->FullName() + " as self, got " + box->type->FullName();
-        lua_pushstring(L, msg.c_str());
-    }
-    return self;
+    lua_pushstring(L, msg.c_str());
+    return nullptr;
 }
 
 int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner, bool instance, int base) {
@@ -198,25 +196,25 @@ int InstanceNewIndex(lua_State* L) {
     int r = Guarded(L, [&]() -> int {
         LuaBox* box = LuaToBox(L, 1);
         const LuaTypeDesc* d = box->type;
-        const char* key = lua_tostring(L, 2);
-        std::string name = key ? key : "?";
+        const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
         lua_pushvalue(L, 2);
         lua_rawget(L, lua_upvalueindex(1));
         const LuaProperty* p = lua_islightuserdata(L, -1) ? static_cast<const LuaProperty*>(lua_touserdata(L, -1)) : nullptr;
         lua_pop(L, 1);
+        auto name = [key] { return std::string(key ? key : "?"); };
         if (LuaBoxIsDead(box)) {
-            lua_pushstring(L, ("cannot set " + d->FullName() + "." + name + ": the object has been destroyed").c_str());
+            lua_pushstring(L, ("cannot set " + d->FullName() + "." + name() + ": the object has been destroyed").c_str());
             return -1;
         }
         if (p) {
             if (!p->set) {
-                lua_pushstring(L, (p->owner->FullName() + "." + name + " is read-only").c_str());
+                lua_pushstring(L, (p->owner->FullName() + "." + name() + " is read-only").c_str());
                 return -1;
             }
             void* self = LuaBoxCast(box, p->owner);
             if (!self || !p->set->Set(L, self, 3)) {
                 char buf[128];
-                std::string msg = "cannot set " + p->owner->FullName() + "." + name + ": expected " +
+                std::string msg = "cannot set " + p->owner->FullName() + "." + name() + ": expected " +
                                   (p->type ? p->type() : std::string("a value")) + ", got " +
                                   LuaBinder::DescribeValue(L, 3, buf, sizeof buf);
                 lua_pushstring(L, msg.c_str());
@@ -228,11 +226,11 @@ int InstanceNewIndex(lua_State* L) {
             int set = LuaReflection::SetField(L, *static_cast<LuaHandleBox*>(box)->ref.Get(), key, 3);
             if (set == 1) return 0;
             if (set == -1) {
-                lua_pushstring(L, ("cannot set " + d->FullName() + "." + name + ": the value has the wrong type").c_str());
+                lua_pushstring(L, ("cannot set " + d->FullName() + "." + name() + ": the value has the wrong type").c_str());
                 return -1;
             }
         }
-        lua_pushstring(L, (d->FullName() + " has no writable member '" + name + "'").c_str());
+        lua_pushstring(L, (d->FullName() + " has no writable member '" + name() + "'").c_str());
         return -1;
     });
     return RaiseIfFailed(L, r);

@@ -140,7 +140,7 @@ struct LuaConv<bool> {
 template <class T>
 struct LuaConv<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
     using Holder = T;
-    using Int = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     static bool Is(lua_State* L, int i) {
         if (lua_type(L, i) != LUA_TNUMBER) return false;
         lua_Integer v;

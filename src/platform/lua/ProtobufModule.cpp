@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -11,7 +12,10 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/stubs/logging.h>
 #include <lua.hpp>
+
+#include "platform/engine/Log.h"
 
 namespace Engine {
 
@@ -438,6 +442,14 @@ int StateGc(lua_State* L) {
 }  // namespace
 
 int ProtobufModule::Open(lua_State* L) {
+    // The library reports bad wire data (a string that is not UTF-8) on its own log; it goes to
+    // ours, where bad data from outside belongs.
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        gp::SetLogHandler([](gp::LogLevel level, const char*, int, const std::string& message) {
+            if (level >= gp::LOGLEVEL_ERROR) Log::Warning("protobuf: " + message);
+        });
+    });
     const luaL_Reg functions[] = {{"load", Load}, {"encode", Encode}, {"decode", Decode}, {"enum", Enum}, {nullptr, nullptr}};
     lua_createtable(L, 0, 4);
     auto** p = static_cast<PbState**>(lua_newuserdata(L, sizeof(PbState*)));

@@ -38,7 +38,12 @@ public:
         else lua_pushinteger(L_, static_cast<lua_Integer>(u));
         return Add();
     }
-    bool Double(double d) { lua_pushnumber(L_, d); return Add(); }
+    bool Double(double d) {
+        // The fast number path reads 2e308 as infinity, which no JSON text means.
+        if (!std::isfinite(d)) return Fail("number too big");
+        lua_pushnumber(L_, d);
+        return Add();
+    }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType len, bool) { lua_pushlstring(L_, s, len); return Add(); }
     bool Key(const char* s, rapidjson::SizeType len, bool) {

@@ -81,7 +81,7 @@ TEST_F(RapidJsonModuleTest, DecodesIntoTablesKeepingIntegersAndShapes) {
 }
 
 TEST_F(RapidJsonModuleTest, DecodeOfBadTextGivesNilAndMessage) {
-    const char* bad[] = {"", "{", "[1,]", "{\"a\" 1}", "nul", "1 2", "\"\\x\"", "[1e400]", "{1: 2}"};
+    const char* bad[] = {"", "{", "[1,]", "{\"a\" 1}", "nul", "1 2", "\"\\x\"", "[1e400]", "2e308", "-3e308", "{1: 2}"};
     for (const char* text : bad) {
         lua_State* L = env.L();
         lua_getglobal(L, "json");
