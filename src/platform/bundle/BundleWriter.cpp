@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <zip.h>
 
 namespace Engine {
@@ -79,6 +80,11 @@ void BundleWriter::AddAsset(const std::string& name, AssetKind kind, std::vector
 
 bool BundleWriter::Fill(zip_t* archive, std::vector<std::vector<uint8_t>>* keep,
                         std::string* error) const {
+    // Adding an entry makes libzip read the local time zone through glibc, whose own lock is
+    // invisible to thread checkers. Adding is cheap (the compressing happens on close), so
+    // writers on several threads take turns here and the checkers stay quiet.
+    static std::mutex addingEntries;
+    std::lock_guard lock(addingEntries);
     auto add = [&](const std::string& name, zip_source_t* source) {
         if (!source) {
             if (error) *error = "cannot stage entry \"" + name + "\": " + ZipError(archive);
