@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(AssetBundleMgrTest, OpenRegistersTheBundleAndItsDependenciesUnderTheRequester) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     Engine::AssetBundle* ui = AssetBundleMgr::LoadAssetBundle("lobby/ui", "A");
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(Requesters("lobby/ui"), Strings{"A"});
@@ -66,7 +66,7 @@ TEST_F(AssetBundleMgrTest, OpenRegistersTheBundleAndItsDependenciesUnderTheReque
 }
 
 TEST_F(AssetBundleMgrTest, ReleasingTheFirstRequesterUnloadsASharedDependency) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     ASSERT_NE(AssetBundleMgr::LoadAssetBundle("lobby/ui", "A"), nullptr);
     TextAsset* greeting = AssetBundleMgr::GetAsset<TextAsset>("lobby/common", "greeting", "A");
     ASSERT_NE(greeting, nullptr);
@@ -87,7 +87,7 @@ TEST_F(AssetBundleMgrTest, ReleasingTheFirstRequesterUnloadsASharedDependency) {
 }
 
 TEST_F(AssetBundleMgrTest, MissingAssetLogsTheBundleContentsAndStillListsTheHolder) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     ASSERT_NE(AssetBundleMgr::LoadAssetBundle("lobby/ui", "A"), nullptr);
     EXPECT_EQ(AssetBundleMgr::GetAsset<TextAsset>("lobby/ui", "subtitle", "B"), nullptr);
     EXPECT_EQ(Requesters("lobby/ui"), (Strings{"A", "B"}));
@@ -103,7 +103,7 @@ TEST_F(AssetBundleMgrTest, SynchronousOpenFailures) {
     Asset("parent", "b.txt", "b");
     Bundle("broken");
     Asset("broken", "c.txt", "c");
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     std::string root = persistent().string();
 
     // Listed but missing: the load-failed line for a bundle without dependencies only.
@@ -130,7 +130,7 @@ TEST_F(AssetBundleMgrTest, SynchronousOpenFailures) {
 }
 
 TEST_F(AssetBundleMgrTest, WithoutManifestEveryLoadAsksForInitialize) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     AssetBundleMgr::Reset();  // unloads the manifest's bundle as well
     log_->Clear();
     EXPECT_EQ(AssetBundleMgr::LoadAssetBundle("lobby/ui", "A"), nullptr);
@@ -146,7 +146,7 @@ TEST_F(AssetBundleMgrTest, WithoutManifestEveryLoadAsksForInitialize) {
 }
 
 TEST_F(AssetBundleMgrTest, ResetReleasesEveryRequesterAndUnloadsAllBundles) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     ASSERT_NE(AssetBundleMgr::LoadAssetBundle("lobby/ui", "A"), nullptr);
     ASSERT_NE(AssetBundleMgr::GetAsset<TextAsset>("game_keno/music", "theme", "A"), nullptr);
     ASSERT_NE(AssetBundleMgr::GetAsset<TextAsset>("game_keno/music", "theme", "B"), nullptr);
@@ -161,7 +161,7 @@ TEST_F(AssetBundleMgrTest, ResetReleasesEveryRequesterAndUnloadsAllBundles) {
 }
 
 TEST_F(AssetBundleMgrTest, AsynchronousLoadStartsOnlyWhatIsNeitherOpenNorLoading) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     auto ui = AssetBundleMgr::LoadAssetBundleSync("lobby/ui", "A");
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(AssetBundleMgr::DownloadingBundles(), (Strings{"lobby/common", "lobby/ui"}));
@@ -206,7 +206,7 @@ public:
 };
 
 TEST_F(AssetBundleMgrTest, TickRunsBeforeTheTasksThatAwaitItsOperations) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     std::vector<std::string> events;
     bool seen = false;
     ticker_->afterTick = [&] {
@@ -225,7 +225,7 @@ TEST_F(AssetBundleMgrTest, TickRunsBeforeTheTasksThatAwaitItsOperations) {
 }
 
 TEST_F(AssetBundleMgrTest, SynchronousOpenDuringAnAsynchronousLoadKeepsTheFirstCopy) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     auto music = AssetBundleMgr::LoadAssetBundleSync("game_keno/music", "A");
     ASSERT_NE(music, nullptr);
     TextAsset* theme = AssetBundleMgr::GetAsset<TextAsset>("game_keno/music", "theme", "B");
@@ -254,8 +254,7 @@ TEST_F(AssetBundleMgrTest, CircularDependenciesEnd) {
     Asset("ring/a", "a.txt", "a");
     Bundle("ring/b", {"ring/a"});
     Asset("ring/b", "b.txt", "b");
-    Install();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_FALSE(AssetBundleMgr::GetDependcies("ring/a").empty());
 
     EXPECT_NE(AssetBundleMgr::LoadAssetBundle("ring/a", "A"), nullptr);
@@ -267,10 +266,10 @@ TEST_F(AssetBundleMgrTest, CircularDependenciesEnd) {
 }
 
 TEST_F(AssetBundleMgrTest, RemoteDownloadRetriesOncePerFailureUntilItSucceeds) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     Tovela::Test::FaultServer server;
     ASSERT_TRUE(server.IsRunning());
-    Publish(server.Root(), server.BaseUrl());
+    ASSERT_NO_FATAL_FAILURE(Publish(server.Root(), server.BaseUrl()));
     std::string url = UpdateManager::Instance()->GetAssetBundleDownloadUrl("game_keno/music");
     std::string path = url.substr(server.BaseUrl().size());
     server.SetFault(path, Tovela::Test::Fault::Status(503).Times(2));
@@ -294,7 +293,7 @@ TEST_F(AssetBundleMgrTest, RemoteDownloadRetriesOncePerFailureUntilItSucceeds) {
 }
 
 TEST_F(AssetBundleMgrTest, MonitorShowsHoldersBothWays) {
-    Lobby();
+    ASSERT_NO_FATAL_FAILURE(Lobby());
     ASSERT_NE(AssetBundleMgr::LoadAssetBundle("lobby/ui", "A"), nullptr);
     ASSERT_NE(AssetBundleMgr::GetAsset<TextAsset>("game_keno/music", "theme", "B"), nullptr);
     ASSERT_NE(AssetBundleMgr::GetAsset<TextAsset>("lobby/ui", "title", "B"), nullptr);

@@ -59,7 +59,7 @@ class UIBlueprintConfigTest : public BindersTest {};
 class LoadImageToolTest : public BindersTest {};
 
 TEST_F(UIRawImageTest, BindersHoldTheirOwnRequesters) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     UIRawImage* left = RawImageBinder("Left");
     UIRawImage* right = RawImageBinder("Right");
     EXPECT_EQ(left->PinUI, "PinUI");
@@ -82,7 +82,7 @@ TEST_F(UIRawImageTest, BindersHoldTheirOwnRequesters) {
 }
 
 TEST_F(UIRawImageTest, LoadsOnlyWhatItsWidgetMayShow) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     struct Case {
         const char* shown;  // name of the texture the widget holds already; null for none
         bool loads;
@@ -115,7 +115,7 @@ TEST_F(UIRawImageTest, LoadsOnlyWhatItsWidgetMayShow) {
 }
 
 TEST_F(UIBlueprintConfigTest, InstantiatesTheTemplateUnderItself) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     UIBlueprintConfig* binder = BlueprintBinder("ui/blueprints", "Badge");
     Frames(1);
     EXPECT_EQ(binder->requesterName, "SceneObject_" + Id(binder));
@@ -139,7 +139,7 @@ TEST_F(UIBlueprintConfigTest, InstantiatesTheTemplateUnderItself) {
 }
 
 TEST_F(UIBlueprintConfigTest, AnswerArrivingAfterTheBinderIsGoneIsReleased) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     // Unlisted locally: the template comes through the asynchronous open, a frame later.
     auto& local = UpdateManager::Instance()->localVersionInfo;
     std::erase_if(local->infoList, [](const VersionFileInfoPtr& r) { return r->path == "ui/blueprints"; });
@@ -156,7 +156,7 @@ TEST_F(UIBlueprintConfigTest, AnswerArrivingAfterTheBinderIsGoneIsReleased) {
 }
 
 TEST_F(UIRawImageTest, SimulationKeepsTheRequesters) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     UIRawImage* binder = RawImageBinder("Sim");
     Frames(1);
     std::string name = binder->PinUI;

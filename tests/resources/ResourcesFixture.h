@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -83,6 +84,14 @@ class ResourcesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // A folder of this process's own: another build running the same case at the same time
+        // (two build folders of one tree) must not share the content tree.
+        std::filesystem::remove_all(root_);
+        root_ += "." + std::to_string(getpid());
+        fs::create_directories(root_ / "persistent");
+        fs::create_directories(root_ / "package");
+        Engine::Application::SetPersistentDataPath((root_ / "persistent").string());
+        Engine::Application::SetStreamingAssetsPath((root_ / "package").string());
         AssetBundleMgr::Clear();
         GloablVersionTool::Clear();
         source_ = root_ / "content";

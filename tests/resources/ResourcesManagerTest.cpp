@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(ResourcesManagerTest, AsynchronousPathCachesSpritesAndTheCacheAddsHolders) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     Unlist("game/pics");
     Answers first;
     rm_->GetSpriteSync("game/pics", "coin", first.For<Sprite>(), "A");
@@ -100,7 +100,7 @@ TEST_F(ResourcesManagerTest, AsynchronousPathCachesSpritesAndTheCacheAddsHolders
 }
 
 TEST_F(ResourcesManagerTest, ReleaseRequesterDropsEntriesNobodyHolds) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     ASSERT_NE(rm_->GetSprite("game/pics", "coin", "A"), nullptr);
     rm_->AddCatch("game/pics", "coin", "A", nullptr);
     rm_->list[0].AddHolder("B");
@@ -120,7 +120,7 @@ TEST_F(ResourcesManagerTest, ReleaseRequesterDropsEntriesNobodyHolds) {
 }
 
 TEST_F(ResourcesManagerTest, DirectGettersUseTheOpenBundleOrASynchronousOpen) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     EXPECT_NE(rm_->GetText("game/ui", "rules", "A"), nullptr);
     EXPECT_NE(rm_->GetSceneObject("game/ui", "Panel", "A"), nullptr);
     EXPECT_NE(rm_->GetRawImageSync("game/pics", "coin", "A"), nullptr) << "a sprite serves a texture request";
@@ -135,9 +135,9 @@ TEST_F(ResourcesManagerTest, RemoteFallbackStoresTheBundleAndRecordsIt) {
         const char* what;
         bool corruptLocalCopy;  // else the bundle was never installed
     };
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     FaultServer server;
-    Publish(server.Root(), server.BaseUrl());
+    ASSERT_NO_FATAL_FAILURE(Publish(server.Root(), server.BaseUrl()));
     for (const Case& c : {Case{"not installed", false}, Case{"installed copy is corrupt", true}}) {
         SCOPED_TRACE(c.what);
         AssetBundleMgr::ReleaseRequester("A");
@@ -159,9 +159,9 @@ TEST_F(ResourcesManagerTest, RemoteFallbackStoresTheBundleAndRecordsIt) {
 }
 
 TEST_F(ResourcesManagerTest, DownloadedBytesThatDoNotMatchTheRecordAreNotStored) {
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     FaultServer server;
-    Publish(server.Root(), server.BaseUrl());
+    ASSERT_NO_FATAL_FAILURE(Publish(server.Root(), server.BaseUrl()));
     Uninstall("game/pics");
     std::string url = UpdateManager::Instance()->GetAssetBundleDownloadUrl("game/pics");
     server.SetFault(url.substr(server.BaseUrl().size()), Fault::Corrupt());
@@ -201,9 +201,9 @@ TEST_F(ResourcesManagerTest, EveryCallbackIsAnsweredWhenNoLoadCanStart) {
          },
          ": the remote manifest does not list the bundle"},
     };
-    Content();
+    ASSERT_NO_FATAL_FAILURE(Content());
     FaultServer server;
-    Publish(server.Root(), server.BaseUrl());
+    ASSERT_NO_FATAL_FAILURE(Publish(server.Root(), server.BaseUrl()));
     auto remote = UpdateManager::Instance()->remoteVersionInfo;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,7 +227,7 @@ TEST_F(ResourcesManagerTest, TwoSceneLoadsBeforeTheFirstLandsAnswerOnlyTheSecond
     Asset("scenes/hall", "Hall.scene.json", R"({"format":1,"roots":[{"name":"HallRoot"}]})");
     Bundle("scenes/room");
     Asset("scenes/room", "Room.scene.json", R"({"format":1,"roots":[{"name":"RoomRoot"}]})");
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     Engine::Object::DontDestroyOnLoad(ticker_->gameObject());
     Strings calls;
     rm_->LoadScene("scenes/hall", "Hall", 1, [&] { calls.push_back("hall"); }, "A");
