@@ -56,6 +56,12 @@ function Engine.AssetBundle:LoadTextAsset(assetName) end
 ---@field allowSceneActivation boolean
 Engine.AsyncOperation = {}
 
+---@enum Engine.Axis
+Engine.Axis = {
+    Horizontal = 0,
+    Vertical = 1,
+}
+
 ---a component with an enabled flag, hooks and frame tasks
 ---@class Engine.Behaviour : Engine.Component
 ---@field enabled boolean
@@ -87,6 +93,44 @@ function Engine.Behaviour:CancelInvoke(id) end
 function Engine.Behaviour:CancelInvoke() end
 ---@return boolean
 function Engine.Behaviour:IsInvoking() end
+
+---a clickable widget
+---@class Engine.Button : Engine.Selectable
+---@field onClick Engine.ButtonClickedEvent
+Engine.Button = {}
+
+---a widget event: listeners are Lua functions
+---@class Engine.ButtonClickedEvent
+---@field listenerCount integer
+Engine.ButtonClickedEvent = {}
+---@param listener fun()
+---@return integer
+function Engine.ButtonClickedEvent:AddListener(listener) end
+---@param id integer
+function Engine.ButtonClickedEvent:RemoveListener(id) end
+function Engine.ButtonClickedEvent:RemoveAllListeners() end
+function Engine.ButtonClickedEvent:Invoke() end
+
+---the root of a UI tree
+---@class Engine.Canvas : Engine.Behaviour
+---@field sortingOrder integer
+---@field overrideSorting boolean
+---@field planeDistance number
+---@field renderMode integer
+---@field scaleFactor number
+---@field rootCanvas Engine.Canvas
+Engine.Canvas = {}
+function Engine.Canvas.ForceUpdateCanvases() end
+
+---scales a canvas to the screen
+---@class Engine.CanvasScaler : Engine.Behaviour
+---@field uiScaleMode integer
+---@field screenMatchMode integer
+---@field matchWidthOrHeight number
+---@field scaleFactor number
+Engine.CanvasScaler = {}
+---@param resolution Engine.Vector2
+function Engine.CanvasScaler:SetReferenceResolution(resolution) end
 
 ---colour with components 0..1
 ---@class Engine.Color
@@ -151,6 +195,26 @@ function Engine.GameObject:GetComponents() end
 ---@param typeName string
 ---@return Engine.Component
 function Engine.GameObject:AddComponent(typeName) end
+
+---base of the drawn widgets
+---@class Engine.Graphic : Engine.Behaviour
+---@field color Engine.Color
+---@field raycastTarget boolean
+---@field rectTransform Engine.RectTransform
+---@field canvas Engine.Canvas
+Engine.Graphic = {}
+function Engine.Graphic:SetNativeSize() end
+
+---a sprite on the UI
+---@class Engine.Image : Engine.Graphic
+---@field sprite Engine.Sprite
+---@field preserveAspect boolean
+---@field fillOrigin integer
+---@field fillClockwise boolean
+---@field fillAmount number
+---@field type integer
+---@field fillMethod integer
+Engine.Image = {}
 
 ---@enum Engine.LoadSceneMode
 Engine.LoadSceneMode = {
@@ -320,6 +384,12 @@ function Engine.Random.Range(minInclusive, maxExclusive) end
 ---@return number
 function Engine.Random.Range(minInclusive, maxInclusive) end
 
+---a whole texture on the UI
+---@class Engine.RawImage : Engine.Graphic
+---@field texture Engine.Texture2D
+---@field uvRect Engine.Rect
+Engine.RawImage = {}
+
 ---rectangle: position and size
 ---@class Engine.Rect
 ---@field x number
@@ -339,6 +409,38 @@ Engine.Rect = {}
 ---@param point Engine.Vector2
 ---@return boolean
 function Engine.Rect:Contains(point) end
+
+---placement of a UI element in its parent's rectangle
+---@class Engine.RectTransform : Engine.Transform
+---@field anchorMin Engine.Vector2
+---@field anchorMax Engine.Vector2
+---@field pivot Engine.Vector2
+---@field sizeDelta Engine.Vector2
+---@field anchoredPosition Engine.Vector2
+---@field offsetMin Engine.Vector2
+---@field offsetMax Engine.Vector2
+---@field rect Engine.Rect
+Engine.RectTransform = {}
+---@param axis integer
+---@param size number
+function Engine.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
+function Engine.RectTransform:ForceUpdateRectTransforms() end
+
+---@enum Engine.RenderMode
+Engine.RenderMode = {
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+}
+
+---a rich-text label with links
+---@class Engine.RichLabel : Engine.Graphic
+---@field text string
+---@field fontSize integer
+---@field lineSpacing number
+Engine.RichLabel = {}
+---@return string
+function Engine.RichLabel:plainText() end
 
 ---@enum Engine.RuntimePlatform
 Engine.RuntimePlatform = {
@@ -407,16 +509,70 @@ Engine.Screen = {}
 ---@param height integer
 function Engine.Screen.SetResolution(width, height) end
 
+---base of the interactive widgets
+---@class Engine.Selectable : Engine.Behaviour
+---@field interactable boolean
+---@field targetGraphic Engine.Graphic
+Engine.Selectable = {}
+---@return boolean
+function Engine.Selectable:IsInteractable() end
+
+---a value between limits, dragged
+---@class Engine.Slider : Engine.Selectable
+---@field onValueChanged Engine.SliderEvent
+---@field minValue number
+---@field maxValue number
+---@field wholeNumbers boolean
+---@field value number
+---@field normalizedValue number
+Engine.Slider = {}
+---@param value number
+function Engine.Slider:SetValueWithoutNotify(value) end
+
+---a widget event: listeners are Lua functions
+---@class Engine.SliderEvent
+---@field listenerCount integer
+Engine.SliderEvent = {}
+---@param listener fun(a1: number)
+---@return integer
+function Engine.SliderEvent:AddListener(listener) end
+---@param id integer
+function Engine.SliderEvent:RemoveListener(id) end
+function Engine.SliderEvent:RemoveAllListeners() end
+---@param a1 number
+function Engine.SliderEvent:Invoke(a1) end
+
+---a region of a texture
+---@class Engine.Sprite : Engine.Object
+---@field pivot Engine.Vector2
+Engine.Sprite = {}
+
 ---a started frame task; yield it to wait for its end
 ---@class Engine.TaskHandle
 ---@field IsDone boolean
 Engine.TaskHandle = {}
+
+---a plain text label
+---@class Engine.Text : Engine.Graphic
+---@field text string
+---@field fontSize integer
+---@field lineSpacing number
+---@field supportRichText boolean
+---@field preferredWidth number
+---@field preferredHeight number
+Engine.Text = {}
 
 ---the raw bytes of a file stored in a bundle
 ---@class Engine.TextAsset : Engine.Object
 ---@field bytes string
 ---@field text string
 Engine.TextAsset = {}
+
+---a decoded picture
+---@class Engine.Texture2D : Engine.Object
+---@field width integer
+---@field height integer
+Engine.Texture2D = {}
 
 ---frame time
 ---@class Engine.Time
@@ -429,6 +585,27 @@ Engine.TextAsset = {}
 ---@field realtimeSinceStartup number
 ---@field frameCount integer
 Engine.Time = {}
+
+---an on/off widget
+---@class Engine.Toggle : Engine.Selectable
+---@field onValueChanged Engine.ToggleEvent
+---@field isOn boolean
+Engine.Toggle = {}
+---@param value boolean
+function Engine.Toggle:SetIsOnWithoutNotify(value) end
+
+---a widget event: listeners are Lua functions
+---@class Engine.ToggleEvent
+---@field listenerCount integer
+Engine.ToggleEvent = {}
+---@param listener fun(a1: boolean)
+---@return integer
+function Engine.ToggleEvent:AddListener(listener) end
+---@param id integer
+function Engine.ToggleEvent:RemoveListener(id) end
+function Engine.ToggleEvent:RemoveAllListeners() end
+---@param a1 boolean
+function Engine.ToggleEvent:Invoke(a1) end
 
 ---placement and hierarchy of a scene object
 ---@class Engine.Transform : Engine.Component
@@ -568,6 +745,32 @@ Engine.WaitForSeconds = {}
 ---@field seconds number
 ---@overload fun(seconds: number): Engine.WaitForSecondsRealtime
 Engine.WaitForSecondsRealtime = {}
+
+---an HTTP request; yield it from a frame task to wait for it
+---@class Engine.WebRequest
+---@field isDone boolean
+---@field isNetworkError boolean
+---@field isHttpError boolean
+---@field error string
+---@field responseCode integer
+---@field downloadProgress number
+---@field text string
+---@field url string
+Engine.WebRequest = {}
+---@param url string
+---@return Engine.WebRequest
+function Engine.WebRequest.Get(url) end
+---@param name string
+---@param value string
+function Engine.WebRequest:SetRequestHeader(name, value) end
+---@param seconds integer
+function Engine.WebRequest:SetTimeout(seconds) end
+---@return Engine.WebRequest
+function Engine.WebRequest:SendWebRequest() end
+function Engine.WebRequest:Abort() end
+---@param name string
+---@return string
+function Engine.WebRequest:GetResponseHeader(name) end
 
 ---little-endian reads from a memory stream
 ---@class Tovela.BinaryReader
@@ -735,7 +938,7 @@ function Tovela.FileTool.CreatePath(path, resPath) end
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
 ---@field uiLoading any
----@field scaler any
+---@field scaler Engine.CanvasScaler
 Tovela.GameLaunch = {}
 function Tovela.GameLaunch:Restar() end
 
@@ -976,40 +1179,40 @@ Tovela.MemoryStream = {}
 Tovela.ResourcesManager = {}
 ---@param bundleName string
 ---@param assetName string
----@param callback fun(a1: any, a2: string)
+---@param callback fun(a1: Engine.Sprite, a2: string)
 ---@param requesterName string
 function Tovela.ResourcesManager:GetSpriteSync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
----@param callback fun(a1: any, a2: string)
+---@param callback fun(a1: Engine.Sprite, a2: string)
 ---@param requesterName string
 function Tovela.ResourcesManager:GetSpriteAsync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
----@param callback fun(a1: any, a2: string)
+---@param callback fun(a1: Engine.Texture2D, a2: string)
 ---@param requesterName string
 function Tovela.ResourcesManager:GetRawImageSync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
----@return any
+---@return Engine.Texture2D
 function Tovela.ResourcesManager:GetRawImageSync(bundleName, assetName, requesterName) end
 ---@param bundleName string
 ---@param assetName string
----@param callback fun(a1: any, a2: string)
+---@param callback fun(a1: Engine.Texture2D, a2: string)
 ---@param requesterName string
 function Tovela.ResourcesManager:GetRawImageAsync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
----@return any
+---@return Engine.Sprite
 function Tovela.ResourcesManager:GetSprite(bundleName, assetName, requesterName) end
 ---@param imageName string
 ---@param imageUrl string
----@param callback fun(a1: any)
+---@param callback fun(a1: Engine.Texture2D)
 function Tovela.ResourcesManager:LoadImageFromLocalOrURL(imageName, imageUrl, callback) end
 ---@param imageName string
----@param texture any
+---@param texture Engine.Texture2D
 function Tovela.ResourcesManager:AddCatchImage(imageName, texture) end
 ---@param bundleName string
 ---@param assetName string

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaStack.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RichLabel.h"
 #include "script/LuaAsset.h"
 #include "script/LuaVessel.h"
@@ -144,6 +145,24 @@ TEST_F(ScriptCompanionsTest, LuaFrameTasksWaitForWhatTheyYield) {
         Engine.Object.DestroyImmediate(go))");
     rt.Step();
     EXPECT_EQ(Eval("return count"), "1");
+}
+
+TEST_F(ScriptCompanionsTest, WidgetEventsTakeLuaListenersAndOutliveNoWidget) {
+    auto* go = Engine::GameObject::Create("ok");
+    auto* button = go->AddComponent<Engine::Button>();
+    LuaManager::Instance()->GetLuaEnv()->Global().Set("button", button);
+    EXPECT_EQ(Eval(R"(
+        clicks = 0
+        onClick = button.onClick
+        local id = onClick:AddListener(function() clicks = clicks + 1 end)
+        onClick:AddListener(function() clicks = clicks + 10 end)
+        return onClick.listenerCount)"),
+              "2");
+    button->onClick.Invoke();
+    EXPECT_EQ(Eval("return clicks"), "11");
+    Engine::Object::DestroyImmediate(go);
+    std::string msg = Eval("onClick:AddListener(function() end)");
+    EXPECT_NE(msg.find("the event's widget has been destroyed"), std::string::npos) << msg;
 }
 
 TEST_F(ScriptCompanionsTest, CallbacksOfEveryDeclaredShape) {

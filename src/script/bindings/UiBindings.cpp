@@ -1,7 +1,182 @@
+// UI widgets, pictures and web requests for scripts. Widget fields declared in the engine's field
+// registry (colours, sprites, sizes) are reached through the reflection fallback as well; the
+// glue here adds methods, properties with setters and the widgets' events.
 #include "script/bindings/Bindings.h"
+
+#include "platform/lua/LuaClass.h"
+#include "platform/media/Sprite.h"
+#include "platform/media/Texture2D.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RichLabel.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/web/WebRequest.h"
 
 namespace Tovela::Bindings {
 
-void RegisterUi() {}
+using namespace Engine;
+
+namespace {
+
+// A widget's event as scripts hold it: a weak handle on the widget and the member, so an event
+// kept past its widget's destruction reads as gone instead of pointing into freed memory.
+template <class Owner, class... A>
+struct EventRef {
+    Ref<Owner> owner;
+    Event<A...> Owner::*member = nullptr;
+    Event<A...>& Get() const {
+        Owner* o = owner.Get();
+        if (!o) throw std::runtime_error("the event's widget has been destroyed");
+        return o->*member;
+    }
+};
+
+template <class Owner, class... A>
+void RegisterEvent(const char* name) {
+    using E = EventRef<Owner, A...>;
+    LuaClass<E>("Engine", name, "a widget event: listeners are Lua functions")
+        .Value()
+        .Method("AddListener", [](const E& e, std::function<void(A...)> fn) { return e.Get().Add(std::move(fn)); }, "listener")
+        .Method("RemoveListener", [](const E& e, int id) { e.Get().Remove(id); }, "id")
+        .Method("RemoveAllListeners", [](const E& e) { e.Get().RemoveAll(); })
+        .Method("Invoke", [](const E& e, A... args) { e.Get().Invoke(args...); })
+        .Property("listenerCount", [](const E& e) { return static_cast<int>(e.Get().Count()); });
+}
+
+template <class Owner, class... A>
+auto EventOf(Event<A...> Owner::*member) {
+    return [member](Owner& o) { return EventRef<Owner, A...>{Ref<Owner>(&o), member}; };
+}
+
+}  // namespace
+
+void RegisterUi() {
+    LuaClass<Texture2D>("Engine", "Texture2D", "a decoded picture")
+        .Base<Object>()
+        .Property("width", &Texture2D::width)
+        .Property("height", &Texture2D::height);
+    LuaClass<Sprite>("Engine", "Sprite", "a region of a texture").Base<Object>().Property("pivot", &Sprite::pivot);
+
+    LuaEnum<RectTransform::Axis>("Engine", "Axis").Value("Horizontal", RectTransform::Axis::Horizontal).Value("Vertical", RectTransform::Axis::Vertical);
+    LuaClass<RectTransform>("Engine", "RectTransform", "placement of a UI element in its parent's rectangle")
+        .Base<Transform>()
+        .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+        .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+        .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+        .Property("rect", &RectTransform::rect)
+        .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors, "axis, size")
+        .Method("ForceUpdateRectTransforms", &RectTransform::ForceUpdateRectTransforms);
+
+    LuaClass<Graphic>("Engine", "Graphic", "base of the drawn widgets")
+        .Base<Behaviour>()
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Property("rectTransform", &Graphic::rectTransform)
+        .Property("canvas", &Graphic::canvas)
+        .Method("SetNativeSize", &Graphic::SetNativeSize);
+    LuaClass<Image>("Engine", "Image", "a sprite on the UI")
+        .Base<Graphic>()
+        .Field("sprite", &Image::sprite)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+        .Property("type", [](const Image& i) { return static_cast<int>(i.type); },
+                  [](Image& i, int t) { i.type = static_cast<Image::Type>(t); })
+        .Property("fillMethod", [](const Image& i) { return static_cast<int>(i.fillMethod); },
+                  [](Image& i, int m) { i.fillMethod = static_cast<Image::FillMethod>(m); });
+    LuaClass<RawImage>("Engine", "RawImage", "a whole texture on the UI")
+        .Base<Graphic>()
+        .Field("texture", &RawImage::texture)
+        .Field("uvRect", &RawImage::uvRect);
+    LuaClass<Text>("Engine", "Text", "a plain text label")
+        .Base<Graphic>()
+        .Property("text", &Text::text, &Text::SetText)
+        .Field("fontSize", &Text::fontSize)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("supportRichText", &Text::supportRichText)
+        .Property("preferredWidth", &Text::preferredWidth)
+        .Property("preferredHeight", &Text::preferredHeight);
+    LuaClass<RichLabel>("Engine", "RichLabel", "a rich-text label with links")
+        .Base<Graphic>()
+        .Property("text", &RichLabel::text, &RichLabel::SetText)
+        .Field("fontSize", &RichLabel::fontSize)
+        .Field("lineSpacing", &RichLabel::lineSpacing)
+        .Method("plainText", &RichLabel::plainText);
+
+    RegisterEvent<Button>("ButtonClickedEvent");
+    RegisterEvent<Slider, float>("SliderEvent");
+    RegisterEvent<Toggle, bool>("ToggleEvent");
+    LuaClass<Selectable>("Engine", "Selectable", "base of the interactive widgets")
+        .Base<Behaviour>()
+        .Field("interactable", &Selectable::interactable)
+        .Field("targetGraphic", &Selectable::targetGraphic)
+        .Method("IsInteractable", &Selectable::IsInteractable);
+    LuaClass<Button>("Engine", "Button", "a clickable widget").Base<Selectable>().Property("onClick", EventOf(&Button::onClick));
+    LuaClass<Slider>("Engine", "Slider", "a value between limits, dragged")
+        .Base<Selectable>()
+        .Property("onValueChanged", EventOf(&Slider::onValueChanged))
+        .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
+        .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
+        .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
+        .Property("value", &Slider::value, &Slider::SetValue)
+        .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
+        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify, "value");
+    LuaClass<Toggle>("Engine", "Toggle", "an on/off widget")
+        .Base<Selectable>()
+        .Property("onValueChanged", EventOf(&Toggle::onValueChanged))
+        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "value");
+
+    LuaEnum<RenderMode>("Engine", "RenderMode")
+        .Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
+        .Value("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
+        .Value("WorldSpace", RenderMode::WorldSpace);
+    LuaClass<Canvas>("Engine", "Canvas", "the root of a UI tree")
+        .Base<Behaviour>()
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("planeDistance", &Canvas::planeDistance)
+        .Property("renderMode", [](const Canvas& c) { return c.renderMode; }, [](Canvas& c, RenderMode m) { c.renderMode = m; })
+        .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
+        .Property("rootCanvas", &Canvas::rootCanvas)
+        .StaticMethod("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
+    LuaClass<CanvasScaler>("Engine", "CanvasScaler", "scales a canvas to the screen")
+        .Base<Behaviour>()
+        .Property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode)
+        .Property("screenMatchMode", &CanvasScaler::screenMatchMode, &CanvasScaler::SetScreenMatchMode)
+        .Property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight)
+        .Property("scaleFactor", &CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor)
+        .Method("SetReferenceResolution", &CanvasScaler::SetReferenceResolution, "resolution");
+
+    LuaClass<WebRequest>("Engine", "WebRequest", "an HTTP request; yield it from a frame task to wait for it")
+        .Awaitable()
+        .StaticMethod("Get", &WebRequest::Get, "url")
+        .Method("SetRequestHeader", &WebRequest::SetRequestHeader, "name, value")
+        .Method("SetTimeout", &WebRequest::SetTimeout, "seconds")
+        .Method("SendWebRequest", &WebRequest::SendWebRequest)
+        .Method("Abort", &WebRequest::Abort)
+        .Method("GetResponseHeader", [](const WebRequest& r, const std::string& n) { return r.GetResponseHeader(n); }, "name")
+        .Property("isDone", &WebRequest::isDone)
+        .Property("isNetworkError", &WebRequest::isNetworkError)
+        .Property("isHttpError", &WebRequest::isHttpError)
+        .Property("error", &WebRequest::error)
+        .Property("responseCode", &WebRequest::responseCode)
+        .Property("downloadProgress", &WebRequest::downloadProgress)
+        .Property("text", &WebRequest::text)
+        .Property("url", &WebRequest::url);
+}
 
 }  // namespace Tovela::Bindings
