@@ -1,0 +1,150 @@
+-- The demo's main module. The host calls GameMain.Start once the content is current; it walks
+-- what a lobby does at start: read its own assets, ask a web service, download a game on demand,
+-- run the game's scripts and timers, and leave.
+--
+-- Any failure raises a Lua error: the player reports it and ends the run with a non-zero code.
+local rapidjson = require("rapidjson")
+local Lobby = require("Start.Lua.Lobby")
+
+GameMain = {}
+
+local Update = Tovela.UpdateManager.Instance
+local RM = Tovela.ResourcesManager.Instance
+local REQUESTER = "GameMain"
+local GAME = "game_keno"
+
+local function say(text)
+    print("[GameMain] " .. text)
+end
+
+local function fail(text)
+    error("GameMain: " .. text, 0)
+end
+
+-- Steps run one after another; each calls `next` when its callbacks are done.
+local steps = {}
+local function run(i)
+    if steps[i] then steps[i](function() run(i + 1) end) end
+end
+
+-- 1. The lobby bundle: a text asset and a picture.
+steps[#steps + 1] = function(next)
+    say(Lobby.greeting)
+    RM:GetTextSync("lobby", "welcome", function(asset, name)
+        if asset == nil then fail("lobby/" .. name .. " is missing") end
+        say("lobby text: " .. asset.text:gsub("%s+$", ""))
+        RM:GetRawImageSync("lobby", "banner.png", function(texture, picture)
+            if texture == nil then fail("lobby/" .. picture .. " is missing") end
+            say("lobby picture: " .. picture .. " loaded")
+            next()
+        end, REQUESTER)
+    end, REQUESTER)
+end
+
+-- 2. A web request to the update server: the versions it offers per channel.
+steps[#steps + 1] = function(next)
+    local url = Update:GetRemotePlatformPath() .. "/version.txt"
+    Tovela.HttpTool.Instance:HttpGet(url, function(_, text)
+        local list = rapidjson.decode(text)
+        for _, entry in ipairs(list) do
+            say(string.format("server offers content %s to channel %d", entry.version, entry.channel))
+        end
+        next()
+    end, function(_, err)
+        fail("GET " .. url .. " failed: " .. tostring(err))
+    end)
+end
+
+local function lobbyHasGame()
+    for _, name in ipairs(Lobby.games) do
+        if name == GAME then return true end
+    end
+    return false
+end
+
+-- 3. The game, downloaded on demand.
+steps[#steps + 1] = function(next)
+    if not lobbyHasGame() then
+        say("this content has no game to download")
+        next()
+        return
+    end
+    -- The check's callback stays with the game: it answers again after each download.
+    local answered = false
+    Update:StartCheckOneGameUpdate(GAME, function(name, bytes)
+        if answered then return end
+        answered = true
+        if bytes == 0 then
+            say(name .. " is installed and current")
+            next()
+            return
+        end
+        say(string.format("%s needs %d bytes: downloading", name, bytes))
+        local shown = -1
+        Update:StartDownLoadGame(name, function(_, done, total)
+            local percent = total > 0 and math.floor(done * 100 / total) or 100
+            if percent >= shown + 25 or (percent == 100 and shown < 100) then
+                shown = percent
+                say(string.format("%s %3d%% (%d/%d bytes)", name, percent, done, total))
+            end
+        end, function(_, success)
+            if not success then fail(name .. " download failed") end
+            say(name .. " downloaded")
+            next()
+        end)
+    end)
+end
+
+-- 4. The game's own scripts and assets.
+steps[#steps + 1] = function(next)
+    if not lobbyHasGame() then
+        next()
+        return
+    end
+    RM:LoadLuaModule("Game_Keno")
+    local Rules = require("Game_Keno.Rules")
+    Rules.LoadPayTable()
+    local picks, drawn = { 3, 17, 42, 61 }, { 5, 17, 23, 42, 61, 70 }
+    local hits, pay = Rules.Play(picks, drawn)
+    say(string.format("keno round: %d hits, pays %d", hits, pay))
+    RM:GetRawImageSync(GAME, "ball", function(texture, picture)
+        if texture == nil then fail(GAME .. "/" .. picture .. " is missing") end
+        say("keno picture: " .. picture .. " loaded")
+        Rules.Release()
+        next()
+    end, GAME)
+end
+
+-- 5. Timers: a repeating one three times, then a one-shot that quits.
+steps[#steps + 1] = function(next)
+    local count = 0
+    Tovela.LuaTimer.Add(0, 200, function()
+        count = count + 1
+        say("timer tick " .. count)
+        if count < 3 then return true end
+        Tovela.LuaTimer.AddDelay(300, function() next() end)
+        return false
+    end)
+end
+
+steps[#steps + 1] = function()
+    RM:ReleaseRequester(REQUESTER)
+    say("all done, quitting")
+    Update:QuitApp()
+end
+
+function GameMain.Start(updateMode)
+    say("Start: update mode = " .. updateMode)
+    run(1)
+end
+
+function GameMain.OnApplicationQuit()
+    say("OnApplicationQuit")
+end
+
+function GameMain.OnApplicationFocus(focused)
+end
+
+function GameMain.OnReceivedMessage(message)
+    say("message: " .. message)
+end

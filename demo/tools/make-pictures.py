@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Draws the demo's pictures with the standard library alone and writes them as PNG files.
+
+The PNGs are committed; run this again only to change them:
+    demo/tools/make-pictures.py
+It writes the loading screen's background and logo and the lobby's banner for content version 1
+(demo/content) and the new background and the keno game's ball for version 2 (demo/update).
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEMO = os.path.dirname(HERE)
+
+
+def png(width, height, pixel):
+    """PNG bytes of an RGBA picture; pixel(x, y) gives (r, g, b, a), y = 0 at the top."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        for x in range(width):
+            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def vertical_gradient(top, bottom):
+    def pixel(x, y, h):
+        t = y / max(1, h - 1)
+        return tuple(a + (b - a) * t for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def background(top, bottom, width=90, height=160):
+    shade = vertical_gradient(top, bottom)
+    return png(width, height, lambda x, y: shade(x, y, height))
+
+
+def logo(size=64):
+    # A gold disc with a darker ring: the casino chip of the brand.
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c) / c
+        if d > 1.0:
+            return (0, 0, 0, 0)
+        if d > 0.8:
+            return (150, 100, 20, 255)
+        return (240, 190, 50, 255) if (x + y) % 8 else (255, 220, 110, 255)
+    return png(size, size, pixel)
+
+
+def banner(width=120, height=40):
+    # Stripes in the lobby's colours.
+    colours = [(200, 30, 60), (250, 200, 40), (40, 160, 90)]
+    return png(width, height, lambda x, y: colours[(x // 10 + y // 10) % 3] + (255,))
+
+
+def ball(size=32):
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c) / c
+        if d > 1.0:
+            return (0, 0, 0, 0)
+        light = 1.0 - 0.5 * math.hypot(x - c * 0.6, y - c * 0.6) / c
+        return (60 + 180 * light, 90 + 120 * light, 230, 255)
+    return png(size, size, pixel)
+
+
+def write(relative, data):
+    path = os.path.join(DEMO, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+    print(f"{relative}: {len(data)} bytes")
+
+
+def main():
+    write("content/files/bg.png", background((20, 40, 90), (5, 10, 30)))
+    write("content/files/logo.png", logo())
+    write("content/bundles/lobby/banner.png", banner())
+    write("update/files/bg.png", background((90, 20, 60), (20, 5, 25)))
+    write("update/bundles/game_keno/ball.png", ball())
+
+
+if __name__ == "__main__":
+    main()
