@@ -101,9 +101,10 @@ TEST_F(UIRawImageTest, LoadsOnlyWhatItsWidgetMayShow) {
         Frames(1);
         EXPECT_EQ(IsOpen("ui/pics"), c.loads);
         EXPECT_EQ(binder->rawImage->gameObject()->activeSelf(), c.loads);
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_EQ(log_->Texts(Engine::LogLevel::Error),
                       Strings{std::string("已挂载的Rawimage = ") + c.shown + ",assetName = icon"});
+        }
         Engine::Object::DestroyImmediate(binder->gameObject());
     }
 
