@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -130,9 +131,22 @@ bool AtomicFile::Commit(const std::string& tempPath, const std::string& target, 
 void AtomicFile::SyncWritten() {
     auto& pending = Pending();
     std::unordered_set<std::string> folders;
-    for (const auto& path : pending) {
-        SyncPath(path.c_str(), O_RDONLY);
-        folders.insert(fs::path(path).parent_path().string());
+    // In batches: first every file's write-back is started, then each is waited for, so the
+    // disk sees one stream of writes instead of one round trip per file.
+    constexpr size_t kBatch = 256;
+    for (size_t at = 0; at < pending.size(); at += kBatch) {
+        std::vector<int> fds;
+        for (size_t i = at; i < std::min(pending.size(), at + kBatch); ++i) {
+            folders.insert(fs::path(pending[i]).parent_path().string());
+            int fd = ::open(pending[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            fds.push_back(fd);
+        }
+        for (int fd : fds) {
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
     for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     pending.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -32,27 +33,74 @@ bool ContentPath::IsSafeName(std::string_view relative, std::string* why) {
     return true;
 }
 
-std::optional<std::string> ContentPath::Resolve(const std::string& root, std::string_view relative, std::string* why) {
-    if (!IsSafeName(relative, why)) return std::nullopt;
+namespace {
+
+// Folders already found to resolve inside their root. Resolving follows links, which costs a
+// system call per path component; thousands of files share a few dozen folders. Only folders
+// are remembered: a file is always replaced by a rename, which never follows a link.
+struct ResolvedFolders {
+    std::unordered_set<std::string> inside;
+    void Remember(std::string key) {
+        if (inside.size() > 4096) inside.clear();
+        inside.insert(std::move(key));
+    }
+};
+
+ResolvedFolders& Folders() {
+    static ResolvedFolders folders;
+    return folders;
+}
+
+// The root as given -> the root resolved; the data directory does not move while we run.
+std::optional<fs::path> CanonicalRoot(const std::string& root) {
+    static std::string lastRoot;
+    static fs::path lastBase;
+    if (!lastRoot.empty() && root == lastRoot) return lastBase;
     std::error_code ec;
     fs::path base = fs::weakly_canonical(fs::path(root), ec);
     if (!ec && !base.empty() && base.filename().empty()) base = base.parent_path();
-    if (ec || base.empty()) {
+    if (ec || base.empty()) return std::nullopt;
+    if (fs::is_directory(base, ec)) {
+        lastRoot = root;
+        lastBase = base;
+    }
+    return base;
+}
+
+bool Inside(const fs::path& base, const fs::path& resolved) {
+    auto [baseEnd, _] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    return baseEnd == base.end() && resolved != base;
+}
+
+}  // namespace
+
+std::optional<std::string> ContentPath::Resolve(const std::string& root, std::string_view relative, std::string* why) {
+    if (!IsSafeName(relative, why)) return std::nullopt;
+    auto canonical = CanonicalRoot(root);
+    if (!canonical) {
         Refuse(why, "the data directory cannot be resolved");
         return std::nullopt;
     }
+    const fs::path& base = *canonical;
+    std::error_code ec;
     fs::path full = base / fs::path(std::string(relative));
-    // Follows links that already exist inside the root: a linked folder pointing outside is
-    // caught here even though the name itself looks harmless.
-    fs::path resolved = fs::weakly_canonical(full, ec);
-    if (ec) {
-        Refuse(why, "path cannot be resolved");
-        return std::nullopt;
-    }
-    auto [baseEnd, _] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    if (baseEnd != base.end() || resolved == base) {
-        Refuse(why, "path resolves outside the data directory");
-        return std::nullopt;
+    fs::path folder = full.parent_path();
+    const std::string key = folder.string();
+    if (folder != base && !Folders().inside.count(key)) {
+        // Follows links that already exist inside the root: a linked folder pointing outside
+        // is caught here even though the name itself looks harmless.
+        fs::path resolved = fs::weakly_canonical(folder, ec);
+        if (ec) {
+            Refuse(why, "path cannot be resolved");
+            return std::nullopt;
+        }
+        if (!Inside(base, resolved)) {
+            Refuse(why, "path resolves outside the data directory");
+            return std::nullopt;
+        }
+        // A folder that does not exist yet is created by us, as a folder; remember only those
+        // that exist, whose resolution cannot change under us.
+        if (fs::is_directory(folder, ec)) Folders().Remember(key);
     }
     return full.string();
 }

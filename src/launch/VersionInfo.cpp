@@ -39,12 +39,17 @@ VersionFileInfoPtr VersionInfo::Index::Find(const std::string& path) const {
 }
 
 void VersionInfo::Index::Set(const VersionFileInfoPtr& info) {
-    auto [it, inserted] = pos_.try_emplace(info->path, order_.size());
-    if (inserted) {
+    auto it = pos_.find(info->path);
+    if (it == pos_.end()) {
+        pos_.emplace(info->path, order_.size());
         order_.push_back(info);
-    } else {
-        order_[it->second] = info;
+        return;
     }
+    // The key must view the path of the record that stays.
+    size_t at = it->second;
+    pos_.erase(it);
+    order_[at] = info;
+    pos_.emplace(info->path, at);
 }
 
 void VersionInfo::Index::Clear() {
@@ -87,6 +92,7 @@ VersionInfo::ParseResult VersionInfo::Parse(std::string_view text, bool threeFie
 
 void VersionInfo::CreateDict() {
     infoDict_.Clear();
+    infoDict_.Reserve(infoList.size());
     for (const auto& info : infoList) infoDict_.Set(info);
 }
 

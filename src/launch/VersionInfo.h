@@ -35,12 +35,15 @@ public:
         VersionFileInfoPtr Find(const std::string& path) const;
         void Set(const VersionFileInfoPtr& info);
         void Clear();
+        void Reserve(size_t n) { pos_.reserve(n); order_.reserve(n); }
         bool empty() const { return order_.empty(); }
         size_t size() const { return order_.size(); }
         const std::vector<VersionFileInfoPtr>& entries() const { return order_; }
 
     private:
-        std::unordered_map<std::string, size_t> pos_;
+        // Keys view the path of the record they index (paths never change once a record
+        // exists), so indexing copies no strings.
+        std::unordered_map<std::string_view, size_t> pos_;
         std::vector<VersionFileInfoPtr> order_;
     };
 
