@@ -76,7 +76,16 @@ void Report(LuaStateCore* core, lua_State* L, lua_State* co) {
     core->ReportError("frame task", message, traceback);
 }
 
+WaitUntil UntilDone(const Wait& w) {
+    LuaRef awaited = w.awaited;
+    const LuaTypeDesc* type = w.awaitType;
+    return WaitUntil([awaited, type] { return AwaitedDone(awaited, type); });
+}
+
+// Locals that live across a suspension are declared once, outside the loop and any switch: g++ 12
+// destroys variables of a case block that spans a co_await twice.
 Task Run(LuaRef thread) {
+    Wait w;
     for (;;) {
         lua_State* L = thread.state();
         if (!L) co_return;
@@ -96,22 +105,22 @@ Task Run(LuaRef thread) {
             Report(core, L, co);
             co_return;
         }
-        Wait w = Classify(co);
+        w = Classify(co);
         lua_settop(co, 0);
-        switch (w.kind) {
-            case WaitKind::Frame: co_await NextFrame(); break;
-            case WaitKind::Scaled: co_await WaitForSeconds(w.seconds); break;
-            case WaitKind::Real: co_await WaitForSecondsRealtime(w.seconds); break;
-            case WaitKind::Until: {
-                LuaRef awaited = w.awaited;
-                const LuaTypeDesc* type = w.awaitType;
-                co_await WaitUntil([awaited, type] { return AwaitedDone(awaited, type); });
-                break;
-            }
-            case WaitKind::Fail:
-                core->ReportError("frame task", "a Lua frame task yielded a value it cannot wait for", "");
-                co_return;
+        if (w.kind == WaitKind::Fail) {
+            core->ReportError("frame task", "a Lua frame task yielded a value it cannot wait for", "");
+            co_return;
         }
+        if (w.kind == WaitKind::Frame) {
+            co_await NextFrame();
+        } else if (w.kind == WaitKind::Scaled) {
+            co_await WaitForSeconds(w.seconds);
+        } else if (w.kind == WaitKind::Real) {
+            co_await WaitForSecondsRealtime(w.seconds);
+        } else {
+            co_await UntilDone(w);
+        }
+        w = Wait();
     }
 }
 
