@@ -1,13 +1,20 @@
 #include <cstdio>
 
 #include "PlayerOptions.h"
+#include "script/ScriptDevRunner.h"
 
 namespace Tovela::Player {
 
 int RunDevelopmentMode(const PlayerOptions& options) {
-    std::fprintf(stderr, "tovela-player: development mode for %s is not available in this build\n",
-                 options.scriptsDir.c_str());
-    return 2;
+    ScriptDevRunner::Options o;
+    o.scriptsDir = options.scriptsDir;
+    o.mainModule = options.mainModule;
+    o.maxFrames = options.frames;
+    o.maxSeconds = options.seconds;
+    ScriptDevRunner runner(o);
+    int code = runner.Run();
+    std::printf("tovela-player: development mode ended after %lld frames: %s\n", runner.frames(), runner.reason().c_str());
+    return code;
 }
 
 }  // namespace Tovela::Player
