@@ -35,13 +35,30 @@ TEST_F(UpdateFlowTest, WithNothingNewTheBootGoesStraightToTheScripts) {
     EXPECT_TRUE(Shows("no need update"));
     EXPECT_FALSE(Screen()->slider->gameObject()->activeSelf());
 
-    // The next start finds everything installed: no copy, and the answer is the same.
+    // The next start finds everything installed: no copy, and the answer is the same. The
+    // loading screen now comes from the installed bundle: the packaged one is not needed, and
+    // an empty bundle name set in the scene means "uiinit".
+    std::filesystem::remove(Package() + "/uiinit");
     Engine::Runtime::Get().Reset();
     log_ = std::make_unique<Engine::Log::Capture>();
     StartClient();
+    scene_.launch->uiloadingPath = "";
     ASSERT_TRUE(ReachesScripts());
     EXPECT_FALSE(Shows("写入copy verison1.0.0"));
     EXPECT_TRUE(Shows("no need update"));
+    EXPECT_EQ(scene_.launch->uiloadingPath, "uiinit");
+    EXPECT_TRUE(Screen());
+}
+
+TEST_F(UpdateFlowTest, AShippedFileListThatIsNoListSkipsTheCopyButNotTheBoot) {
+    Ship(Config());
+    Serve("1.0.0", {});
+    WriteBytes(Package() + "/FileInfos.txt", R"({"path": "", "pathName": "config.bytes"})");
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return IndexStartingWith("RemoteVersion URL:") != std::string::npos; }));
+    EXPECT_TRUE(Shows("FileInfos.txt: the file list is not a JSON array"));
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("copyVersion"));  // the next start copies again
+    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/versions.csv"));
 }
 
 TEST_F(UpdateFlowTest, PackageOnlyModeNeverAsksTheServer) {

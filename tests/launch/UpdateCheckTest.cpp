@@ -113,3 +113,30 @@ TEST_F(UpdateCheckTest, AfterEnterGameOnlyTheNewCallbackHearsAndTheLobbyGetsItsO
 
 }  // namespace
 }  // namespace Tovela::Test
+
+namespace Tovela::Test {
+namespace {
+
+TEST_F(UpdateCheckTest, TheDomainProbeSkipsDeadDomainsAndAsksTheFirstThatAnswers) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(FaultServer::UnusedPort());
+    server_.SetFault("/", Fault::Body("up"));
+    PublishVersionList(server_, R"([{"channel": 7, "version": "1.0.0"}])");
+    auto& m = *scene_.manager;
+    m.remoteUrls = {dead, server_.BaseUrl()};
+    m.checkValidRmoveUrlIndex = -1;
+    Engine::Log::Capture log;
+    m.StartTask(m.StartCheckValidDomain());
+    ASSERT_TRUE(RunUntil([&] { return !server_.RequestsFor("/version/Android/version.txt").empty(); }));
+    EXPECT_TRUE(log->Contains("检查域名" + dead));
+    EXPECT_TRUE(log->Contains("isNetworkError  " + dead));
+    EXPECT_TRUE(log->Contains("有效域名 = " + server_.BaseUrl()));
+    EXPECT_EQ(m.remoteUrl, server_.BaseUrl());
+    EXPECT_EQ(m.checkValidRmoveUrlIndex, 1);
+
+    // With every domain tried, the probe says so and stops.
+    m.StartTask(m.StartCheckValidDomain());
+    EXPECT_TRUE(log->Contains("没有可用的域名了"));
+}
+
+}  // namespace
+}  // namespace Tovela::Test

@@ -1,0 +1,254 @@
+// What `make demo` does, as a test: the demo content packed by the real `tovela-pack`, both
+// content versions published, the server tree served by `python3 -m http.server` on a free
+// loopback port, and the real `tovela-player` run on it with the stepped clock. Every child
+// process has a wall-clock bound and is killed when it overstays.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "util/Md5.h"
+#include "launch/VersionInfo.h"
+
+namespace Tovela::Test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A child process whose stdout and stderr go to two files.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err) {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0) _exit(126);
+            dup2(o, 1);
+            dup2(e, 2);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Kill(); }
+
+    bool Started() const { return pid_ > 0; }
+    // The exit code, or -1 when the child had to be killed after `seconds`.
+    int Wait(double seconds) {
+        if (pid_ <= 0) return -1;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (r < 0) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Kill();
+        return -1;
+    }
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        return waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::string all() const { return out + err; }
+};
+
+// Runs a command to its end (at most `seconds`).
+inline RunResult RunCommand(const std::vector<std::string>& argv, const fs::path& scratch, double seconds = 60) {
+    static std::atomic<int> n{0};
+    int id = ++n;
+    fs::path out = scratch / ("run" + std::to_string(id) + ".out"), err = scratch / ("run" + std::to_string(id) + ".err");
+    RunResult r;
+    {
+        Child child(argv, out, err);
+        r.exitCode = child.Wait(seconds);
+    }
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+// `python3 -m http.server` on a port the system picks, serving `root`; stopped when destroyed.
+class StaticServer {
+public:
+    StaticServer(const fs::path& root, const fs::path& scratch) : log_(scratch / "server.log") {
+        fs::create_directories(root);
+        child_ = std::make_unique<Child>(std::vector<std::string>{"python3", "-u", "-m", "http.server", "0", "--bind",
+                                                                  "127.0.0.1", "--directory", root.string()},
+                                         log_, scratch / "server.err");
+        // It prints "Serving HTTP on 127.0.0.1 port N (...)" once it listens.
+        std::regex line(R"(port (\d+))");
+        for (int i = 0; i < 1000 && child_->Running(); ++i) {
+            std::smatch m;
+            std::string text = ReadFile(log_);
+            if (std::regex_search(text, m, line)) {
+                port_ = std::stoi(m[1]);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~StaticServer() { Stop(); }
+    void Stop() { child_->Kill(); }
+    int port() const { return port_; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Request lines the server logged ("GET /version/... HTTP/1.1").
+    std::string Requests() const { return ReadFile(log_.parent_path() / "server.err"); }
+
+private:
+    fs::path log_;
+    std::unique_ptr<Child> child_;
+    int port_ = 0;
+};
+
+class DemoTest : public ::testing::Test {
+protected:
+    static constexpr const char* kPlayer = TOVELA_PLAYER;
+    static constexpr const char* kPack = TOVELA_PACK;
+
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        root_ = fs::temp_directory_path() /
+                ("tovela-demo-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        source_ = fs::path(TOVELA_SOURCE_DIR) / "demo";
+    }
+    void TearDown() override {
+        server_.reset();
+        std::error_code ec;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path Package() const { return root_ / "package"; }
+    fs::path Data() const { return root_ / "data"; }
+    fs::path ServerTree() const { return root_ / "server"; }
+
+    // Starts the server, then packs 1.0.0 into Package() and publishes 1.0.0 and 1.0.1 for
+    // Android, the configuration pointing at the server. `changeUpdate` may alter the 1.0.1
+    // source tree before it is packed.
+    void PackAndPublish(const std::function<void(const fs::path&)>& changeUpdate = nullptr) {
+        server_ = std::make_unique<StaticServer>(ServerTree(), root_);
+        ASSERT_GT(server_->port(), 0) << "the update server did not start";
+        std::string config = ReadFile(source_ / "content/config.json");
+        config = std::regex_replace(config, std::regex(R"("updateUrl": "[^"]*")"), "\"updateUrl\": \"" + server_->Url() + "\"");
+        ASSERT_NE(config.find(server_->Url()), std::string::npos);
+        WriteFile(root_ / "config.json", config);
+
+        fs::path update = root_ / "src-1.0.1";
+        fs::copy(source_ / "content", update, fs::copy_options::recursive);
+        fs::copy(source_ / "update", update, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (changeUpdate) changeUpdate(update);
+
+        const std::string cfg = (root_ / "config.json").string();
+        Pack({kPack, "build", (source_ / "content").string(), Package().string(), "--version", "1.0.0", "--config", cfg});
+        Pack({kPack, "build", update.string(), (root_ / "package-1.0.1").string(), "--version", "1.0.1", "--config", cfg});
+        Pack({kPack, "publish", Package().string(), ServerTree().string(), "--platform", "Android"});
+        Pack({kPack, "publish", (root_ / "package-1.0.1").string(), ServerTree().string(), "--platform", "Android"});
+    }
+    void Pack(const std::vector<std::string>& argv) {
+        RunResult r = RunCommand(argv, root_);
+        ASSERT_EQ(r.exitCode, 0) << r.all();
+    }
+
+    RunResult Play(std::vector<std::string> extra = {}, double seconds = 60) {
+        std::vector<std::string> argv = {kPlayer, "--package-dir", Package().string(), "--data-dir", Data().string(),
+                                         "--stepped", "--frames", "20000"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return RunCommand(argv, root_, seconds);
+    }
+
+    std::shared_ptr<VersionInfo> Manifest(const fs::path& path) const {
+        auto parsed = VersionInfo::Parse(ReadFile(path), true);
+        EXPECT_TRUE(parsed.ok()) << path << ": " << parsed.error;
+        return parsed.info;
+    }
+    std::shared_ptr<VersionInfo> ServerManifest(const std::string& version) const {
+        return Manifest(ServerTree() / "version/Android" / version / "versions.csv");
+    }
+
+    // Every file the manifest of `version` on the server lists is installed with its bytes, and
+    // the local manifest has that version and a record with the same digest and size per file.
+    void ExpectInstalled(const std::string& version) {
+        auto remote = ServerManifest(version);
+        auto local = Manifest(Data() / "versions.csv");
+        ASSERT_TRUE(remote && local);
+        EXPECT_EQ(local->version, version);
+        for (const auto& r : remote->infoList) {
+            std::string served = ReadFile(ServerTree() / "version/Android" / r->version / r->path);
+            EXPECT_EQ(ReadFile(Data() / r->path), served) << r->path;
+            auto l = local->GetVersionFileInfo(r->path);
+            ASSERT_TRUE(l) << r->path << " is not in the local manifest";
+            EXPECT_EQ(l->md5, r->md5) << r->path;
+            EXPECT_EQ(l->size, r->size) << r->path;
+        }
+    }
+
+    // The lines of `text` that contain each of `parts`, in this order.
+    static ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+        size_t at = 0;
+        for (const auto& p : parts) {
+            size_t found = text.find(p, at);
+            if (found == std::string::npos)
+                return ::testing::AssertionFailure() << "\"" << p << "\" missing (or out of order) in:\n" << text;
+            at = found + p.size();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    fs::path root_, source_;
+    std::unique_ptr<StaticServer> server_;
+};
+
+}  // namespace Tovela::Test

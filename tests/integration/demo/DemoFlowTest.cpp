@@ -1,0 +1,135 @@
+// The demo from an empty writable directory to a clean exit, a second run on what the first
+// installed, a script that raises, and an update server that is down.
+#include <cstdio>
+#include <set>
+
+#include "DemoFixture.h"
+
+namespace Tovela::Test {
+
+namespace {
+
+// Content paths fetched from the server's version folders ("1.0.1/lobby"), from its request log.
+std::set<std::string> FilesFetched(const std::string& requests) {
+    std::set<std::string> files;
+    std::regex get(R"re("GET /version/Android/([^/ ?]+/[^ ?]+)(?:\?[^ ]*)? HTTP)re");
+    for (std::sregex_iterator it(requests.begin(), requests.end(), get), end; it != end; ++it) {
+        std::string path = (*it)[1];
+        if (path.size() < 13 || path.compare(path.size() - 13, 13, "/versions.csv") != 0) files.insert(path);
+    }
+    return files;
+}
+
+bool IsGameFile(const std::string& path) { return path.rfind("game_", 0) == 0 || path.rfind("luabytes/game_", 0) == 0; }
+
+// The label the loading screen gives a finished download of `bytes` (under 1 MiB).
+std::string FinishedLabel(uint64_t bytes) {
+    char label[64];
+    std::snprintf(label, sizeof label, "100%%(%.2fKB/%.2fKB)", bytes / 1024.0, bytes / 1024.0);
+    return label;
+}
+
+}  // namespace
+
+TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits) {
+    PackAndPublish();
+    RunResult r = Play({"--fresh"});
+    ASSERT_EQ(r.exitCode, 0) << r.all();
+
+    // What the update must bring: every file of 1.0.1 that differs from the package, except
+    // the game, which only the lobby's download fetches.
+    auto shipped = Manifest(Package() / "versions.csv");
+    auto remote = ServerManifest("1.0.1");
+    ASSERT_TRUE(shipped && remote);
+    uint64_t updateBytes = 0;
+    std::set<std::string> changed, game;
+    for (const auto& f : remote->infoList) {
+        auto s = shipped->GetVersionFileInfo(f->path);
+        if (IsGameFile(f->path)) game.insert(f->version + "/" + f->path);
+        else if (!s || s->md5 != f->md5) {
+            changed.insert(f->version + "/" + f->path);
+            updateBytes += f->size;
+        }
+    }
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(changed.empty());
+
+    EXPECT_TRUE(InOrder(r.out, {"config.bytes不存在，需要拷贝", "写入copy verison1.0.0",
+                                "[loading] waiting for the update server...", "need update size =",
+                                FinishedLabel(updateBytes) + "  Downloading the latest content...", "StarGame",
+                                "[GameMain] Start: update mode = all", "[GameMain] Lobby of content 1.0.1",
+                                "[GameMain] lobby text: Welcome to the Tovela lobby (content 1.0.1): keno is in!",
+                                "[GameMain] lobby picture: banner.png loaded",
+                                "[GameMain] server offers content 1.0.1 to channel 10000",
+                                "[GameMain] game_keno needs ", "[GameMain] game_keno downloaded",
+                                "[GameMain] keno round: 3 hits, pays 5", "[GameMain] keno picture: ball loaded",
+                                "[GameMain] timer tick 1", "[GameMain] timer tick 2", "[GameMain] timer tick 3",
+                                "[GameMain] all done, quitting", "[GameMain] OnApplicationQuit",
+                                "tovela-player: the scripts quit the app after "}));
+    // Each step ran once although the game's check answers again after its download.
+    EXPECT_EQ(r.out.find("timer tick 1"), r.out.rfind("timer tick 1"));
+    EXPECT_EQ(r.out.find("[panel]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+    ExpectInstalled("1.0.1");
+    std::set<std::string> expected = changed;
+    expected.insert(game.begin(), game.end());
+    EXPECT_EQ(FilesFetched(server_->Requests()), expected);
+}
+
+TEST_F(DemoTest, ASecondRunFindsTheInstalledContentCurrent) {
+    PackAndPublish();
+    ASSERT_EQ(Play({"--fresh"}).exitCode, 0);
+    size_t requestsBefore = server_->Requests().size();
+
+    RunResult r = Play();
+    ASSERT_EQ(r.exitCode, 0) << r.all();
+    EXPECT_TRUE(InOrder(r.out, {"no need update", "StarGame", "[GameMain] Lobby of content 1.0.1",
+                                "[GameMain] game_keno is installed and current",
+                                "[GameMain] keno round: 3 hits, pays 5", "[GameMain] OnApplicationQuit"}));
+    EXPECT_EQ(r.out.find("写入copy verison"), std::string::npos) << "the shipped content was copied again:\n" << r.out;
+    EXPECT_EQ(FilesFetched(server_->Requests().substr(requestsBefore)), std::set<std::string>{});
+    ExpectInstalled("1.0.1");
+}
+
+TEST_F(DemoTest, AScriptThatRaisesEndsTheRunWithAReasonAndKeepsTheUpdate) {
+    PackAndPublish([](const fs::path& tree) {
+        WriteFile(tree / "lua/Start/Lua/GameMain.lua", R"(GameMain = {}
+function GameMain.Start(mode)
+    print("[GameMain] raising soon")
+    local url = Tovela.UpdateManager.Instance:GetRemotePlatformPath() .. "/version.txt"
+    Tovela.HttpTool.Instance:HttpGet(url, function() error("the lobby table is broken") end, function() end)
+end
+)");
+    });
+    RunResult r = Play({"--fresh"});
+    EXPECT_EQ(r.exitCode, 1) << r.all();
+    EXPECT_TRUE(InOrder(r.out, {"[GameMain] raising soon", "tovela-player: stopped: a script error reached the host"}));
+    EXPECT_NE(r.err.find("the lobby table is broken"), std::string::npos) << r.err;
+    ExpectInstalled("1.0.1");
+}
+
+TEST_F(DemoTest, WithTheServerDownTheErrorPanelRetriesUntilTheTimeLimit) {
+    PackAndPublish();
+    server_->Stop();
+    RunResult r = Play({"--fresh", "--seconds", "8", "--auto-confirm", "0.5"});
+    EXPECT_EQ(r.exitCode, 3) << r.all();
+    const std::string panel = "[panel] Network error. Please check your connection and try again.  [OK]\n";
+    EXPECT_TRUE(InOrder(r.out, {"[loading] waiting for the update server...", panel, "[panel] confirm pressed",
+                                "[loading] waiting for the update server...", panel, "[panel] confirm pressed",
+                                "tovela-player: stopped: the limit of 8.0 s ran out before the scripts quit "
+                                "(the loading screen's panel came up "}));
+    EXPECT_EQ(r.out.find("StarGame"), std::string::npos);
+    // The first-start copy stands complete; nothing half-downloaded replaced it.
+    auto local = Manifest(Data() / "versions.csv");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->version, "1.0.0");
+    for (const auto& f : local->infoList) {
+        auto md5 = Md5::OfFile((Data() / f->path).string());
+        ASSERT_TRUE(md5) << f->path;
+        EXPECT_EQ(md5.value(), f->md5) << f->path;
+        EXPECT_EQ(fs::file_size(Data() / f->path), f->size) << f->path;
+    }
+}
+
+}  // namespace Tovela::Test

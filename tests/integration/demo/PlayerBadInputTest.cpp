@@ -1,0 +1,78 @@
+// The player on a setup it cannot run: one line saying why, a non-zero exit, and an installed
+// writable directory left as it was.
+#include "DemoFixture.h"
+
+namespace Tovela::Test {
+
+namespace {
+
+struct BadSetup {
+    const char* name;
+    // Prepares the case under `root` and gives the player's --package-dir and --data-dir.
+    std::function<std::pair<fs::path, fs::path>(const fs::path& root)> prepare;
+    int exitCode;
+    const char* message;
+};
+
+}  // namespace
+
+TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
+    // An installed writable directory the player must not touch when it cannot start.
+    auto installed = [](const fs::path& root) {
+        fs::path data = root / "data";
+        WriteFile(data / "versions.csv", "1.0.0\n");
+        return data;
+    };
+    const std::vector<BadSetup> cases = {
+        {"missing package directory",
+         [&](const fs::path& root) { return std::pair{root / "no-such-package", installed(root)}; }, 2,
+         "tovela-player: the package directory "},
+        {"package path is a file",
+         [&](const fs::path& root) {
+             WriteFile(root / "package-file", "x");
+             return std::pair{root / "package-file", installed(root)};
+         },
+         2, "tovela-player: the package directory "},
+        {"data directory below a file",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "package");
+             WriteFile(root / "plain-file", "x");
+             return std::pair{root / "package", root / "plain-file/data"};
+         },
+         2, "tovela-player: cannot use the writable directory "},
+        {"package without the loading screen",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "package");
+             return std::pair{root / "package", installed(root)};
+         },
+         3, "(the loading screen never came up: is the \"uiinit\" bundle in the package?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path root = root_ / c.name;
+        auto [package, data] = c.prepare(root);
+        RunResult r = RunCommand({kPlayer, "--package-dir", package.string(), "--data-dir", data.string(), "--stepped",
+                           "--frames", "300"},
+                          root_);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.all();
+        EXPECT_NE(r.all().find(c.message), std::string::npos) << r.all();
+        if (fs::exists(root / "data")) EXPECT_EQ(ReadFile(root / "data/versions.csv"), "1.0.0\n");
+    }
+}
+
+TEST_F(DemoTest, PlayerRefusesAWritableDirectoryThatRefusesFiles) {
+    fs::create_directories(Package());
+    fs::create_directories(Data());
+    fs::permissions(Data(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (FILE* f = std::fopen((Data() / "probe").c_str(), "wb")) {
+        std::fclose(f);
+        GTEST_SKIP() << "this user writes through directory permissions (root)";
+    }
+    RunResult r = RunCommand({kPlayer, "--package-dir", Package().string(), "--data-dir", Data().string(), "--stepped",
+                       "--frames", "300"},
+                      root_);
+    EXPECT_EQ(r.exitCode, 2) << r.all();
+    EXPECT_NE(r.err.find("tovela-player: cannot write to the writable directory "), std::string::npos) << r.all();
+}
+
+}  // namespace Tovela::Test
