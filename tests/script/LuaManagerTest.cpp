@@ -135,7 +135,7 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedAndTheHostGoesOn) {
     EXPECT_EQ(LuaManager::uncaughtErrors(), errors + 1);
     // A timer handler that fails is logged with its chunk and line; the frame goes on.
     host->SafeDoString("Tovela.LuaTimer.AddDelay(0, function() error('late failure') end)");
-    Engine::Runtime::Get().Step();
+    for (int i = 0; i < 3; ++i) Engine::Runtime::Get().Step();  // 20 ms frames: a jiffy within two
     EXPECT_TRUE(LogHas(*log, "[string \"chunk\"]:1: late failure"));
     EXPECT_EQ(Eval("return 1 + 1"), "2");
 

@@ -46,6 +46,10 @@ void RegisterTimer(const char* name, const char* doc) {
 }  // namespace
 
 void RegisterScript() {
+    // Creatable by name (templates in bundles, GameObject:AddComponent from scripts).
+    TypeRegistry::Register<TxtCode>();
+    TypeRegistry::Register<Vessel>();
+    TypeRegistry::Register<LuaVessel>();
     LuaClass<LuaEnv>("Engine", "LuaEnv", "a Lua environment of the binding layer");
     LuaClass<LuaManager>("Tovela", "LuaManager", "the Lua host")
         .Base<Behaviour>()
