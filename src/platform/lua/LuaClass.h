@@ -39,7 +39,8 @@ public:
         } else if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
             d_.valueSize = sizeof(T);
             d_.valueAlign = alignof(T);
-            d_.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
+            // Trivial values (vectors, colours) need no finalizer, which keeps the collector fast.
+            if constexpr (!std::is_trivially_destructible_v<T>) d_.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
         }
     }
 

@@ -48,8 +48,9 @@ LuaTypeDesc* LuaDescOf() {
         if (auto* info = TypeRegistry::Find(typeid(T))) return slot = LuaTypeRegistry::ForEngineType(info);
         return slot = LuaOpaqueDesc(typeid(T), LuaBoxKind::Engine, 0, 0, nullptr);
     } else if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
-        return slot = LuaOpaqueDesc(typeid(T), LuaBoxKind::Value, sizeof(T), alignof(T),
-                                    [](void* p) { static_cast<T*>(p)->~T(); });
+        void (*destroy)(void*) = nullptr;
+        if constexpr (!std::is_trivially_destructible_v<T>) destroy = [](void* p) { static_cast<T*>(p)->~T(); };
+        return slot = LuaOpaqueDesc(typeid(T), LuaBoxKind::Value, sizeof(T), alignof(T), destroy);
     } else {
         return slot = LuaOpaqueDesc(typeid(T), LuaBoxKind::Shared, 0, 0, nullptr);
     }

@@ -8,6 +8,7 @@
 // Not for scripts; only the binding layer touches it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,7 @@ public:
 private:
     friend class LuaEnv;
     lua_State* L_;
-    bool alive_ = true;
+    std::atomic<bool> alive_{true};  // read by references dropped on other threads
     std::mutex mutex_;
     std::vector<int> unrefs_;
     int errorCount_ = 0;
