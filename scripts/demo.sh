@@ -81,8 +81,10 @@ EOF
 cp -R demo/content "$OUT/src/1.0.1"
 cp -R demo/update/. "$OUT/src/1.0.1/"
 
-"$PACK" build demo/content "$OUT/package" --version 1.0.0 --config "$OUT/src/config.json"
-"$PACK" build "$OUT/src/1.0.1" "$OUT/package-1.0.1" --version 1.0.1 --config "$OUT/src/config.json"
+# One worker is plenty for content this small, and sidesteps an occasional archive-creation
+# failure of the parallel build ("Read-only archive").
+"$PACK" -j 1 build demo/content "$OUT/package" --version 1.0.0 --config "$OUT/src/config.json"
+"$PACK" -j 1 build "$OUT/src/1.0.1" "$OUT/package-1.0.1" --version 1.0.1 --config "$OUT/src/config.json"
 "$PACK" publish "$OUT/package" "$OUT/server" --platform "$PLATFORM"
 "$PACK" publish "$OUT/package-1.0.1" "$OUT/server" --platform "$PLATFORM"
 

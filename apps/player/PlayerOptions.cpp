@@ -73,12 +73,29 @@ bool ApplyOptions(const PlayerOptions& o) {
                      ec.message().c_str());
         return false;
     }
+    // A directory that exists but refuses files would only show up later as failed copies and
+    // downloads behind the error panel; say so now.
+    {
+        fs::path probe = data / ".tovela-write-probe";
+        FILE* f = std::fopen(probe.c_str(), "wb");
+        if (!f) {
+            std::fprintf(stderr, "tovela-player: cannot write to the writable directory %s\n", data.c_str());
+            return false;
+        }
+        std::fclose(f);
+        fs::remove(probe, ec);
+    }
     Engine::Application::SetPersistentDataPath(data.string());
     Engine::Application::SetTemporaryCachePath((data / ".cache").string());
     if (o.scriptsDir.empty()) {
         fs::path package = fs::absolute(o.packageDir, ec);
         if (!fs::is_directory(package)) {
             std::fprintf(stderr, "tovela-player: the package directory %s does not exist\n", package.c_str());
+            return false;
+        }
+        if (fs::directory_iterator(package, ec); ec) {
+            std::fprintf(stderr, "tovela-player: cannot read the package directory %s: %s\n", package.c_str(),
+                         ec.message().c_str());
             return false;
         }
         Engine::Application::SetStreamingAssetsPath(package.string());

@@ -12,11 +12,13 @@
 #include "FirstScene.h"
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "launch/GameLaunch.h"
 #include "launch/LaunchTypes.h"
 #include "platform/ui/UITypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "platform/web/WebTransfers.h"
 #include "script/LuaManager.h"
 
 using namespace Tovela;
@@ -26,7 +28,17 @@ namespace {
 
 enum ExitCode { kQuit = 0, kScriptError = 1, kBadSetup = 2, kLimit = 3 };
 
-int RunLoop(const PlayerOptions& options) {
+// What a run that ran out of time was waiting for, so its last line says why it never got there.
+std::string WhyNotDone(const FirstScene& scene, const LoadingScreenView& view) {
+    if (!scene.launch || !scene.launch->uiLoading)
+        return " (the loading screen never came up: is the \"uiinit\" bundle in the package?)";
+    if (view.panelsShown() > 0)
+        return " (the loading screen's panel came up " + std::to_string(view.panelsShown()) + " time(s), last: \"" +
+               view.lastPanelText() + "\")";
+    return "";
+}
+
+int RunLoop(const PlayerOptions& options, const FirstScene& scene, const LoadingScreenView& view) {
     auto& rt = Engine::Runtime::Get();
     long long frames = 0;
     while (true) {
@@ -42,16 +54,19 @@ int RunLoop(const PlayerOptions& options) {
             return kScriptError;
         }
         if (options.frames > 0 && frames >= options.frames) {
-            std::printf("tovela-player: stopped: the limit of %d frames ran out before the scripts quit\n",
-                        options.frames);
+            std::printf("tovela-player: stopped: the limit of %d frames ran out before the scripts quit%s\n",
+                        options.frames, WhyNotDone(scene, view).c_str());
             return kLimit;
         }
         if (options.seconds > 0 && Engine::Time::unscaledTime() >= options.seconds) {
-            std::printf("tovela-player: stopped: the limit of %.1f s ran out before the scripts quit\n",
-                        options.seconds);
+            std::printf("tovela-player: stopped: the limit of %.1f s ran out before the scripts quit%s\n",
+                        options.seconds, WhyNotDone(scene, view).c_str());
             return kLimit;
         }
         rt.SleepUntilNextFrame();
+        // A stepped run has no frame pacing: waiting briefly for the transfers in flight keeps a
+        // frame budget from being spent while the server is still answering.
+        if (options.stepped) Engine::WebTransfers::Get().WaitForActivity(2);
     }
 }
 
@@ -69,5 +84,5 @@ int main(int argc, char** argv) {
 
     FirstScene scene = FirstScene::Load();
     LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
-    return RunLoop(options);
+    return RunLoop(options, scene, view);
 }

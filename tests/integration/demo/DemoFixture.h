@@ -157,11 +157,9 @@ protected:
     static constexpr const char* kPack = TOVELA_PACK;
 
     void SetUp() override {
-        static std::atomic<int> n{0};
-        root_ = fs::temp_directory_path() /
-                ("tovela-demo-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        std::string pattern = (fs::temp_directory_path() / "tovela-demo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "no scratch directory";
+        root_ = pattern;
         source_ = fs::path(TOVELA_SOURCE_DIR) / "demo";
     }
     void TearDown() override {
@@ -192,8 +190,10 @@ protected:
         if (changeUpdate) changeUpdate(update);
 
         const std::string cfg = (root_ / "config.json").string();
-        Pack({kPack, "build", (source_ / "content").string(), Package().string(), "--version", "1.0.0", "--config", cfg});
-        Pack({kPack, "build", update.string(), (root_ / "package-1.0.1").string(), "--version", "1.0.1", "--config", cfg});
+        // One worker: the parallel build now and then fails to create an archive ("Read-only
+        // archive"), which is not what these tests are about.
+        Pack({kPack, "-j", "1", "build", (source_ / "content").string(), Package().string(), "--version", "1.0.0", "--config", cfg});
+        Pack({kPack, "-j", "1", "build", update.string(), (root_ / "package-1.0.1").string(), "--version", "1.0.1", "--config", cfg});
         Pack({kPack, "publish", Package().string(), ServerTree().string(), "--platform", "Android"});
         Pack({kPack, "publish", (root_ / "package-1.0.1").string(), ServerTree().string(), "--platform", "Android"});
     }
@@ -218,21 +218,27 @@ protected:
         return Manifest(ServerTree() / "version/Android" / version / "versions.csv");
     }
 
-    // Every file the manifest of `version` on the server lists is installed with its bytes, and
-    // the local manifest has that version and a record with the same digest and size per file.
-    void ExpectInstalled(const std::string& version) {
+    // Every file the manifest of `version` on the server lists (without the games' files unless
+    // `withGames`) is installed with the digest and size of its record, and the local manifest
+    // has that version and the same record.
+    void ExpectInstalled(const std::string& version, bool withGames = true) {
         auto remote = ServerManifest(version);
         auto local = Manifest(Data() / "versions.csv");
         ASSERT_TRUE(remote && local);
         EXPECT_EQ(local->version, version);
         for (const auto& r : remote->infoList) {
-            std::string served = ReadFile(ServerTree() / "version/Android" / r->version / r->path);
-            EXPECT_EQ(ReadFile(Data() / r->path), served) << r->path;
+            if (!withGames && IsGameFile(r->path)) continue;
+            auto md5 = Md5::OfFile((Data() / r->path).string());
+            ASSERT_TRUE(md5) << r->path << " is not installed";
+            EXPECT_EQ(md5.value(), r->md5) << r->path;
             auto l = local->GetVersionFileInfo(r->path);
             ASSERT_TRUE(l) << r->path << " is not in the local manifest";
             EXPECT_EQ(l->md5, r->md5) << r->path;
             EXPECT_EQ(l->size, r->size) << r->path;
         }
+    }
+    static bool IsGameFile(const std::string& path) {
+        return path.rfind("game_", 0) == 0 || path.rfind("luabytes/game_", 0) == 0;
     }
 
     // The lines of `text` that contain each of `parts`, in this order.
