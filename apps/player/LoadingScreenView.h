@@ -23,6 +23,8 @@ public:
 
     // Called once per frame, after the frame's logic.
     void Refresh();
+    // Ends a bar line left open for redrawing, so that other output starts below it.
+    void BreakBarLine() { EndBarLine(); }
     int panelsShown() const { return panelsShown_; }
     const std::string& lastPanelText() const { return lastPanel_; }
 

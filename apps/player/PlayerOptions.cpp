@@ -50,12 +50,13 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     return true;
 }
 
+Engine::LogLevel LogLevelOf(const std::string& name) {
+    return name == "error" ? Engine::LogLevel::Error : name == "warning" ? Engine::LogLevel::Warning : Engine::LogLevel::Info;
+}
+
 bool ApplyOptions(const PlayerOptions& o) {
-    Engine::LogLevel level = o.logLevel == "error" ? Engine::LogLevel::Error
-                             : o.logLevel == "warning" ? Engine::LogLevel::Warning
-                                                       : Engine::LogLevel::Info;
     Engine::Log::ClearSinks();
-    Engine::Log::AddSink(std::make_shared<Engine::TerminalSink>(level));
+    Engine::Log::AddSink(std::make_shared<Engine::TerminalSink>(LogLevelOf(o.logLevel)));
 
     Engine::RuntimePlatform platform;
     if (!Engine::ParseRuntimePlatform(o.platform, platform)) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/engine/Log.h"
+
 namespace Tovela::Player {
 
 struct PlayerOptions {
@@ -21,6 +23,9 @@ struct PlayerOptions {
     std::string scriptsDir;  // development mode: loose scripts, no bundles, no update
     std::string mainModule;
 };
+
+// The log level named by --log-level.
+Engine::LogLevel LogLevelOf(const std::string& name);
 
 // Parses argv; on a usage error prints it and returns false with exitCode set.
 bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);

@@ -28,6 +28,22 @@ namespace {
 
 enum ExitCode { kQuit = 0, kScriptError = 1, kBadSetup = 2, kLimit = 3 };
 
+// On a terminal the bar is redrawn in place; a log line must start below it, not after it.
+class BelowTheBar : public Engine::TerminalSink {
+public:
+    BelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum)
+        : TerminalSink(minimum), view_(view), minimum_(minimum) {}
+    void Write(Engine::LogLevel level, std::string_view line) override {
+        if (level < minimum_) return;
+        view_.BreakBarLine();
+        TerminalSink::Write(level, line);
+    }
+
+private:
+    LoadingScreenView& view_;
+    Engine::LogLevel minimum_;
+};
+
 // What a run that ran out of time was waiting for, so its last line says why it never got there.
 std::string WhyNotDone(const FirstScene& scene, const LoadingScreenView& view) {
     if (!scene.launch || !scene.launch->uiLoading)
@@ -84,5 +100,10 @@ int main(int argc, char** argv) {
 
     FirstScene scene = FirstScene::Load();
     LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
-    return RunLoop(options, scene, view);
+    auto terminal = std::make_shared<BelowTheBar>(view, LogLevelOf(options.logLevel));
+    Engine::Log::ClearSinks();
+    Engine::Log::AddSink(terminal);
+    int code = RunLoop(options, scene, view);
+    view.BreakBarLine();
+    return code;
 }
