@@ -41,7 +41,8 @@ Engine::Task DownLoadGame::StartDownLoadTask() {
     for (const auto& record : *needDownLoadQueue) needDownLoadDict[record->path] = record;
 
     auto* manager = UpdateManager::Instance();
-    if (manager->localVersionInfo) GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
+    if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
+    GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
 
     VersionFileQueue queue = *needDownLoadQueue;
     for (const auto& record : queue) {

@@ -35,8 +35,7 @@ Engine::Task DownLoadTask::DownLoad() {
     if (UpdateManager::LogSwitch()) Log::Info(targetVFInfo->path + "下载完毕");
 
     // The manifest on disk stops naming the old file before it is replaced.
-    auto& local = GloablVersionTool::localVersionInfo;
-    if (local) GloablVersionTool::SaveLocalVersionExcept(*local, VersionFileQueue{targetVFInfo});
+    GloablVersionTool::SaveLocalVersionExcept(*GloablVersionTool::EnsureLocalVersion(), VersionFileQueue{targetVFInfo});
     std::string detail;
     switch (landing.Land(*request, targetVFInfo.get(), &detail)) {
         case FileLanding::Result::Mismatch:

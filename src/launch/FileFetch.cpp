@@ -39,10 +39,7 @@ std::optional<std::string> FileFetch::LocalPathOf(const VersionFileInfo& info) {
 
 void FileFetch::RecordInLocal(const VersionFileInfoPtr& info) {
     auto* manager = UpdateManager::Instance();
-    if (!manager->localVersionInfo) {
-        if (!GloablVersionTool::localVersionInfo) GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
-        manager->localVersionInfo = GloablVersionTool::localVersionInfo;
-    }
+    if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
     if (manager->localVersionInfo->infoDict().empty()) manager->localVersionInfo->CreateDict();
     manager->localVersionInfo->UpdateVersionFileInfo(info);
 }

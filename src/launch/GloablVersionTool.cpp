@@ -124,11 +124,8 @@ VersionFileQueuePtr GloablVersionTool::GetNeedDownLoad(uint64_t& total) {
 
 VersionFileQueuePtr GloablVersionTool::GetGameNeedDownLoad(const std::string& gameName, uint64_t& total) {
     if (!remoteVersionInfo) return nullptr;
-    // A game checked before the local manifest was read compares against what is installed;
-    // an empty manifest stands in only when nothing readable is.
-    if (!localVersionInfo) ReadLocalVersion(Engine::Application::persistentDataPath());
-    if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
-    return localVersionInfo->DiffGame(*remoteVersionInfo, gameName, total);
+    // A game checked before the local manifest was read compares against what is installed.
+    return EnsureLocalVersion()->DiffGame(*remoteVersionInfo, gameName, total);
 }
 
 VersionFileQueuePtr GloablVersionTool::GetNeedDownLoadWebgl(uint64_t& total) {
@@ -140,10 +137,17 @@ VersionFileInfoPtr GloablVersionTool::GetRemoreVersionFileInfo(const std::string
     return remoteVersionInfo ? remoteVersionInfo->GetVersionFileInfo(fileName) : nullptr;
 }
 
-void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
+VersionInfoPtr GloablVersionTool::EnsureLocalVersion() {
+    // Saving a fresh manifest over an installed one that was merely not read yet would forget
+    // everything it names; read it first.
+    if (!localVersionInfo) ReadLocalVersion(Engine::Application::persistentDataPath());
     if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
     if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
-    localVersionInfo->UpdateVersionFileInfo(info);
+    return localVersionInfo;
+}
+
+void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
+    EnsureLocalVersion()->UpdateVersionFileInfo(info);
     SaveLocalVersion(*localVersionInfo);
 }
 

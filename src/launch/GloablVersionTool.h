@@ -41,6 +41,10 @@ public:
     static VersionFileQueuePtr GetNeedDownLoadWebgl(uint64_t& total);
     static VersionFileInfoPtr GetRemoreVersionFileInfo(const std::string& fileName);
 
+    // The local manifest to merge into: the one in memory, else the one on disk, else an empty
+    // one (nothing installed is readable). Its index is built. Never null.
+    static VersionInfoPtr EnsureLocalVersion();
+
     // Merges the record into `localVersionInfo` and saves it.
     static void UpdateLocalVersion(const VersionFileInfoPtr& info);
 

@@ -34,7 +34,8 @@ Engine::Task InitDownLoadGame::StartDownLoadTask() {
 
     AtomicFile::SweepStale(Engine::Application::persistentDataPath());
     auto* manager = UpdateManager::Instance();
-    if (manager->localVersionInfo) GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
+    if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
+    GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
 
     // Copy the queue: a record reported while starting must not disturb the walk.
     VersionFileQueue queue = *needDownLoadQueue;

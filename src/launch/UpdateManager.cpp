@@ -446,8 +446,7 @@ bool UpdateManager::UpdateDownLoadInfo(const std::string& abName, std::string_vi
         Log::Error("refused to store \"" + record->path + "\": " + why);
         return false;
     }
-    if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo;
-    if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+    if (!localVersionInfo) localVersionInfo = GloablVersionTool::EnsureLocalVersion();
     if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
     // The manifest on disk stops naming the old file before it is replaced.
     GloablVersionTool::SaveLocalVersionExcept(*localVersionInfo, VersionFileQueue{record});
