@@ -42,6 +42,8 @@ port_is_free() {
     "$PYTHON" - "$1" <<'EOF'
 import socket, sys
 s = socket.socket()
+# As the server binds: connections of the last run still closing do not make the port busy.
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 try:
     s.bind(("127.0.0.1", int(sys.argv[1])))
 except OSError:

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "DemoFixture.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/PlayerPrefs.h"
 
 namespace Tovela::Test {
 
@@ -125,23 +127,43 @@ end
 TEST_F(DemoTest, WithTheServerDownTheErrorPanelRetriesUntilTheTimeLimit) {
     PackAndPublish();
     server_->Stop();
-    RunResult r = Play({"--fresh", "--seconds", "8", "--auto-confirm", "0.5"});
-    EXPECT_EQ(r.exitCode, 3) << r.all();
-    const std::string panel = "[panel] Network error. Please check your connection and try again.  [OK]\n";
-    EXPECT_TRUE(InOrder(r.out, {"[loading] waiting for the update server...", panel, "[panel] confirm pressed",
-                                "[loading] waiting for the update server...", panel, "[panel] confirm pressed",
-                                "tovela-player: stopped: the limit of 8.0 s ran out before the scripts quit "
-                                "(the loading screen's panel came up "}));
-    EXPECT_EQ(r.out.find("StarGame"), std::string::npos);
-    // The first-start copy stands complete; nothing half-downloaded replaced it.
-    auto local = Manifest(Data() / "versions.csv");
-    ASSERT_TRUE(local);
-    EXPECT_EQ(local->version, "1.0.0");
-    for (const auto& f : local->infoList) {
-        auto md5 = Md5::OfFile((Data() / f->path).string());
-        ASSERT_TRUE(md5) << f->path;
-        EXPECT_EQ(md5.value(), f->md5) << f->path;
-        EXPECT_EQ(fs::file_size(Data() / f->path), f->size) << f->path;
+    struct Language {
+        int id;  // 0: none stored
+        std::string panel;
+    };
+    const std::vector<Language> languages = {
+        {0, "Network error. Please check your connection and try again.  [OK]"},
+        {2, "Erro de rede. Verifique sua conexão e tente novamente.  [OK]"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE("language " + std::to_string(language.id));
+        fs::remove_all(Data());
+        if (language.id) {
+            // What the scripts store when the player picks a language.
+            Engine::Application::SetPersistentDataPath(Data().string());
+            fs::create_directories(Data());
+            Engine::PlayerPrefs::SetInt("languageid", language.id);
+            Engine::PlayerPrefs::Close();
+        }
+        RunResult r = Play({"--seconds", "8", "--auto-confirm", "0.5"});
+        EXPECT_EQ(r.exitCode, 3) << r.all();
+        const std::string panel = "[panel] " + language.panel + "\n";
+        EXPECT_TRUE(InOrder(r.out, {"[loading] waiting for the update server...", panel,
+                                    "[panel] confirm pressed", "[loading] waiting for the update server...", panel,
+                                    "[panel] confirm pressed",
+                                    "tovela-player: stopped: the limit of 8.0 s ran out before the scripts quit "
+                                    "(the loading screen's panel came up "}));
+        EXPECT_EQ(r.out.find("StarGame"), std::string::npos);
+        // The first-start copy stands complete; nothing half-downloaded replaced it.
+        auto local = Manifest(Data() / "versions.csv");
+        ASSERT_TRUE(local);
+        EXPECT_EQ(local->version, "1.0.0");
+        for (const auto& f : local->infoList) {
+            auto md5 = Md5::OfFile((Data() / f->path).string());
+            ASSERT_TRUE(md5) << f->path;
+            EXPECT_EQ(md5.value(), f->md5) << f->path;
+            EXPECT_EQ(fs::file_size(Data() / f->path), f->size) << f->path;
+        }
     }
 }
 
