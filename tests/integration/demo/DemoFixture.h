@@ -1,13 +1,14 @@
 // What `make demo` does, as a test: the demo content packed by the real `tovela-pack`, both
 // content versions published, the server tree served by `python3 -m http.server` on a free
 // loopback port, and the real `tovela-player` run on it with the stepped clock. Every child
-// process has a wall-clock bound and is killed when it overstays.
+// process has a wall-clock bound, is killed when it overstays and dies with the test process.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ public:
         args.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
+            // A child never outlives a test process that died without cleaning up.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0) _exit(126);
