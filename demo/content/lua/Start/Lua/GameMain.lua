@@ -21,14 +21,14 @@ local function fail(text)
     error("GameMain: " .. text, 0)
 end
 
--- Steps run one after another; each calls `next` when its callbacks are done.
+-- Steps run one after another; each calls `done` when its callbacks are done.
 local steps = {}
 local function run(i)
     if steps[i] then steps[i](function() run(i + 1) end) end
 end
 
 -- 1. The lobby bundle: a text asset and a picture.
-steps[#steps + 1] = function(next)
+steps[#steps + 1] = function(done)
     say(Lobby.greeting)
     RM:GetTextSync("lobby", "welcome", function(asset, name)
         if asset == nil then fail("lobby/" .. name .. " is missing") end
@@ -36,20 +36,20 @@ steps[#steps + 1] = function(next)
         RM:GetRawImageSync("lobby", "banner.png", function(texture, picture)
             if texture == nil then fail("lobby/" .. picture .. " is missing") end
             say("lobby picture: " .. picture .. " loaded")
-            next()
+            done()
         end, REQUESTER)
     end, REQUESTER)
 end
 
 -- 2. A web request to the update server: the versions it offers per channel.
-steps[#steps + 1] = function(next)
+steps[#steps + 1] = function(done)
     local url = Update:GetRemotePlatformPath() .. "/version.txt"
     Tovela.HttpTool.Instance:HttpGet(url, function(_, text)
         local list = rapidjson.decode(text)
         for _, entry in ipairs(list) do
             say(string.format("server offers content %s to channel %d", entry.version, entry.channel))
         end
-        next()
+        done()
     end, function(_, err)
         fail("GET " .. url .. " failed: " .. tostring(err))
     end)
@@ -63,10 +63,10 @@ local function lobbyHasGame()
 end
 
 -- 3. The game, downloaded on demand.
-steps[#steps + 1] = function(next)
+steps[#steps + 1] = function(done)
     if not lobbyHasGame() then
         say("this content has no game to download")
-        next()
+        done()
         return
     end
     -- The check's callback stays with the game: it answers again after each download.
@@ -76,29 +76,29 @@ steps[#steps + 1] = function(next)
         answered = true
         if bytes == 0 then
             say(name .. " is installed and current")
-            next()
+            done()
             return
         end
         say(string.format("%s needs %d bytes: downloading", name, bytes))
         local shown = -1
-        Update:StartDownLoadGame(name, function(_, done, total)
-            local percent = total > 0 and math.floor(done * 100 / total) or 100
+        Update:StartDownLoadGame(name, function(_, got, total)
+            local percent = total > 0 and math.floor(got * 100 / total) or 100
             if percent >= shown + 25 or (percent == 100 and shown < 100) then
                 shown = percent
-                say(string.format("%s %3d%% (%d/%d bytes)", name, percent, done, total))
+                say(string.format("%s %3d%% (%d/%d bytes)", name, percent, got, total))
             end
         end, function(_, success)
             if not success then fail(name .. " download failed") end
             say(name .. " downloaded")
-            next()
+            done()
         end)
     end)
 end
 
 -- 4. The game's own scripts and assets.
-steps[#steps + 1] = function(next)
+steps[#steps + 1] = function(done)
     if not lobbyHasGame() then
-        next()
+        done()
         return
     end
     RM:LoadLuaModule("Game_Keno")
@@ -111,18 +111,18 @@ steps[#steps + 1] = function(next)
         if texture == nil then fail(GAME .. "/" .. picture .. " is missing") end
         say("keno picture: " .. picture .. " loaded")
         Rules.Release()
-        next()
+        done()
     end, GAME)
 end
 
 -- 5. Timers: a repeating one three times, then a one-shot that quits.
-steps[#steps + 1] = function(next)
+steps[#steps + 1] = function(done)
     local count = 0
     Tovela.LuaTimer.Add(0, 200, function()
         count = count + 1
         say("timer tick " .. count)
         if count < 3 then return true end
-        Tovela.LuaTimer.AddDelay(300, function() next() end)
+        Tovela.LuaTimer.AddDelay(300, function() done() end)
         return false
     end)
 end
