@@ -281,9 +281,14 @@ void Copy(const std::string& package, const std::string& work) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 3 && a[0] == "update-child") return UpdateChild(a[1], a[2]);
-    if (a.size() == 2 && a[0] == "manifest-child") return ManifestChild(a[1]);
-    if (a.size() == 3 && a[0] == "copy-child") return CopyChild(a[1], a[2]);
+    // Objects go before the engine's own statics do.
+    auto finish = [](int code) {
+        Engine::Runtime::Get().Reset();
+        return code;
+    };
+    if (a.size() == 3 && a[0] == "update-child") return finish(UpdateChild(a[1], a[2]));
+    if (a.size() == 2 && a[0] == "manifest-child") return finish(ManifestChild(a[1]));
+    if (a.size() == 3 && a[0] == "copy-child") return finish(CopyChild(a[1], a[2]));
     if (a.size() == 4 && a[0] == "update") return Update(a[1], a[2], a[3]), 0;
     if (a.size() == 2 && a[0] == "manifest") return Manifest(a[1]), 0;
     if (a.size() == 3 && a[0] == "copy") return Copy(a[1], a[2]), 0;

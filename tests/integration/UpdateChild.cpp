@@ -51,13 +51,18 @@ int main(int argc, char** argv) {
     manager->downLoadGameTem = gameTemplate->GetComponent<Tovela::DownLoadGame>();
     Engine::GameObject::Create("Reporter");
 
+    // Objects go before the engine's own statics do.
+    auto finish = [&rt](int code) {
+        rt.Reset();
+        return code;
+    };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         rt.Step();
         Engine::WebTransfers::Get().WaitForActivity(2);
-        if (capture->Contains("StarGame")) return 0;
+        if (capture->Contains("StarGame")) return finish(0);
         // An error panel means the run cannot finish by itself; the parent decides what next.
-        if (capture->Contains("这里报错了")) return 3;
+        if (capture->Contains("这里报错了")) return finish(3);
     }
-    return 4;
+    return finish(4);
 }
