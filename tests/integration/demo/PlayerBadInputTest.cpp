@@ -60,19 +60,43 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
     }
 }
 
-TEST_F(DemoTest, PlayerRefusesAWritableDirectoryThatRefusesFiles) {
-    fs::create_directories(Package());
-    fs::create_directories(Data());
-    fs::permissions(Data(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (FILE* f = std::fopen((Data() / "probe").c_str(), "wb")) {
+TEST_F(DemoTest, PlayerRefusesDirectoriesItMayNotUse) {
+    // Permissions bind everybody but root; as root there is nothing to refuse.
+    fs::create_directories(root_ / "probe");
+    fs::permissions(root_ / "probe", fs::perms::owner_read | fs::perms::owner_exec);
+    bool rootUser = false;
+    if (FILE* f = std::fopen((root_ / "probe/file").c_str(), "wb")) {
         std::fclose(f);
-        GTEST_SKIP() << "this user writes through directory permissions (root)";
+        rootUser = true;
     }
-    RunResult r = RunCommand({kPlayer, "--package-dir", Package().string(), "--data-dir", Data().string(), "--stepped",
-                       "--frames", "300"},
-                      root_);
-    EXPECT_EQ(r.exitCode, 2) << r.all();
-    EXPECT_NE(r.err.find("tovela-player: cannot write to the writable directory "), std::string::npos) << r.all();
+    if (rootUser) GTEST_SKIP() << "this user reads and writes whatever the permissions say (root)";
+
+    struct Case {
+        const char* name;
+        fs::perms packagePerms, dataPerms;
+        const char* message;
+    };
+    const fs::perms all = fs::perms::owner_all;
+    const std::vector<Case> cases = {
+        {"writable directory refuses files", all, fs::perms::owner_read | fs::perms::owner_exec,
+         "tovela-player: cannot write to the writable directory "},
+        {"package directory cannot be read", fs::perms::owner_exec, all, "tovela-player: cannot read the package directory "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path package = root_ / c.name / "package", data = root_ / c.name / "data";
+        fs::create_directories(package);
+        fs::create_directories(data);
+        fs::permissions(package, c.packagePerms);
+        fs::permissions(data, c.dataPerms);
+        RunResult r = RunCommand({kPlayer, "--package-dir", package.string(), "--data-dir", data.string(), "--stepped",
+                                  "--frames", "300"},
+                                 root_);
+        fs::permissions(package, all);
+        fs::permissions(data, all);
+        EXPECT_EQ(r.exitCode, 2) << r.all();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.all();
+    }
 }
 
 }  // namespace Tovela::Test
