@@ -39,7 +39,7 @@ test-tsan: bootstrap
 FUZZ_SECONDS ?= 120
 fuzz: bootstrap
 	cmake --preset fuzz
-	cmake --build build-fuzz -j$(JOBS)
+	cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
 	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: build
