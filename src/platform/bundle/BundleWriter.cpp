@@ -1,6 +1,9 @@
 #include "platform/bundle/BundleWriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <filesystem>
@@ -138,29 +141,34 @@ bool BundleWriter::Fill(zip_t* archive, std::vector<std::vector<uint8_t>>* keep,
 
 bool BundleWriter::WriteToFile(const std::string& path, std::string* error) const {
     std::error_code ec;
-    auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    // libzip writes to a temporary file beside `path` and renames it over `path` on close, so an
-    // interrupted write never leaves a half archive under the final name.
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        if (error) *error = path + ": cannot create archive: " + zip_error_strerror(&e);
-        zip_error_fini(&e);
-        return false;
-    }
-    std::vector<std::vector<uint8_t>> keep;
+    auto target = std::filesystem::path(path);
+    if (!target.parent_path().empty()) std::filesystem::create_directories(target.parent_path(), ec);
+    // The archive is assembled in memory and written through a temporary file of our own,
+    // renamed over `path`: an interrupted write never leaves a half archive under the final
+    // name, and parallel builds do not meet libzip's own file handling, which now and then
+    // refused a new archive as read-only when several were created at once.
     std::string why;
-    if (!Fill(archive, &keep, &why)) {
+    auto bytes = WriteToMemory(&why);
+    if (!bytes) {
         if (error) *error = path + ": " + why;
-        zip_discard(archive);
         return false;
     }
-    if (zip_close(archive) != 0) {
-        if (error) *error = path + ": cannot write archive: " + ZipError(archive);
-        zip_discard(archive);
+    static std::atomic<unsigned> counter{0};
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            if (error) *error = path + ": cannot write archive";
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        if (error) *error = path + ": cannot write archive: " + ec.message();
         return false;
     }
     return true;
