@@ -36,6 +36,21 @@ Runtime::Runtime() {
     activeScene_ = NewScene(kFirstSceneName);
 }
 
+// At process exit the objects still in scenes go first, while the lists their destructors
+// touch (the update list, the task list) are still alive. No hooks run: this is not a
+// destruction the program asked for.
+Runtime::~Runtime() {
+    for (auto& t : tasks_) {
+        if (t->handle) t->handle.destroy();
+        t->handle = {};
+        t->owner = nullptr;
+    }
+    tasks_.clear();
+    for (auto& scene : scenes_) scene->roots_.clear();
+    scenes_.clear();
+    timedCalls_.clear();
+}
+
 Scene* Runtime::NewScene(const std::string& name) {
     scenes_.push_back(std::make_unique<Scene>(name, nextSceneHandle_++));
     return scenes_.back().get();

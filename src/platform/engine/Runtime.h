@@ -95,6 +95,7 @@ public:
 
 private:
     Runtime();
+    ~Runtime();
     void ResumeTask(const std::shared_ptr<TaskState>& state);
     void FinishTask(const std::shared_ptr<TaskState>& state);
     void RunTasks();
