@@ -320,8 +320,8 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
             }
         }
     }
-    Engine::PlayerPrefs::SetString("copyVersion", manager->resVersion);
-    Log::Info("写入copy verison" + manager->resVersion);
+    Engine::PlayerPrefs::SetString("copyVersion", manager->ShippedVersion());
+    Log::Info("写入copy verison" + manager->ShippedVersion());
     co_await Engine::NextFrame();
 }
 

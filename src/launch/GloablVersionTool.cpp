@@ -58,7 +58,7 @@ std::string ResVersion() {
     // The update manager carries the shipped version once the configuration has been read.
     auto* manager = UpdateManager::HasInstance() ? UpdateManager::Instance()
                                                  : Engine::Object::FindObjectOfType<UpdateManager>();
-    return manager ? manager->resVersion : std::string();
+    return manager ? manager->ShippedVersion() : std::string();
 }
 
 }  // namespace

@@ -72,9 +72,21 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
     const std::string& persistent = Engine::Application::persistentDataPath();
     std::string source;
     std::error_code ec;
+    shippedVersion.clear();
     if (std::filesystem::exists(persistent + "/" + BuildConfig::configFileName, ec)) {
         source = "file://" + persistent + "/" + BuildConfig::configFileName;
         if (openLog) Log::Info("从persistentDataPath 读取 " + source);
+        // The shipped configuration's version is read too: the installed one may come from an
+        // update, and only the shipped one tells whether the package holds newer content.
+        auto shipped = Engine::WebRequest::Get(Engine::Application::streamingAssetsPath() + "/" +
+                                               BuildConfig::configFileName);
+        shipped->SendWebRequest();
+        while (!shipped->IsDone()) co_await Engine::NextFrame();
+        AppConfig shippedConfig;
+        std::string shippedError;
+        if (!shipped->isNetworkError() && !shipped->isHttpError() &&
+            AppConfig::FromJson(shipped->text(), shippedConfig, &shippedError))
+            shippedVersion = shippedConfig.version;
     } else {
         source = Engine::Application::streamingAssetsPath() + "/" + BuildConfig::configFileName;
         if (openLog) Log::Info("streamingAssetsPath 读取config");
@@ -93,6 +105,7 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
     } else {
         channel = config.channel;
         resVersion = config.version;
+        if (shippedVersion.empty()) shippedVersion = config.version;
         GameParam = config.gameParam;
         connectServer = config.connectServer;
         openLog = config.openLog;

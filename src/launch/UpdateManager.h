@@ -65,6 +65,12 @@ public:
     std::string latestVersion;
     int32_t channel = kDefaultChannel;
     std::string resVersion;
+    // The version of the configuration shipped in the package. An update replaces the installed
+    // configuration (and with it resVersion), so the first-start check and its copy marker go by
+    // this one: otherwise every boot after an update would copy the older shipped content back
+    // over the newer installed one.
+    std::string shippedVersion;
+    const std::string& ShippedVersion() const { return shippedVersion.empty() ? resVersion : shippedVersion; }
     std::string connectServer;
     int32_t checkValidRmoveUrlIndex = 0;
     std::string appVersionUrl;

@@ -18,6 +18,7 @@ TEST_F(GloablVersionToolTest, NeedCopyAnswersFromFilesMarkerAndVersions) {
         const char* copyVersion;   // null: no marker
         const char* resVersion;
         bool expected;
+        const char* shippedVersion = "";  // "": the package's version is the installed configuration's
     };
     const Case cases[] = {
         {"nothing installed", false, false, nullptr, "1.0.0", "1.0.0", "1.0.0", true},
@@ -30,6 +31,9 @@ TEST_F(GloablVersionToolTest, NeedCopyAnswersFromFilesMarkerAndVersions) {
         {"shipped newer than installed", true, true, nullptr, "1.0.0", "", "1.0.1", true},
         {"no shipped version", true, true, nullptr, "1.0.0", "1.0.0", "", true},
         {"installed version not a number", true, true, nullptr, "beta", "1.0.0", "1.0.0", true},
+        // An update replaced the installed configuration; the package still ships 1.0.0.
+        {"after an update", true, true, nullptr, "1.0.1", "1.0.0", "1.0.1", false, "1.0.0"},
+        {"app upgrade after an update", true, true, nullptr, "1.0.1", "1.0.0", "1.0.1", true, "1.1.0"},
     };
     for (const auto& c : cases) {
         Engine::Runtime::Get().Reset();
@@ -42,6 +46,7 @@ TEST_F(GloablVersionToolTest, NeedCopyAnswersFromFilesMarkerAndVersions) {
         if (c.copyVersion) Engine::PlayerPrefs::SetString("copyVersion", c.copyVersion);
         auto scene = FirstScene::Build(false);
         scene.manager->resVersion = c.resVersion;
+        scene.manager->shippedVersion = c.shippedVersion;
         EXPECT_EQ(GloablVersionTool::NeedCopy(), c.expected) << c.name;
     }
 }

@@ -88,11 +88,11 @@ TEST_F(DemoTest, ASecondRunEndsWithEverythingStillInstalled) {
     ExpectInstalled("1.0.1");
 }
 
-// Waits for the first-start check to compare the version shipped in the package rather than
-// the one an update wrote into the installed configuration: today a boot after an update finds
-// "1.0.1" newer than the copy marker "1.0.0", copies the shipped 1.0.0 content over the
-// installed 1.0.1, drops the game from the local manifest and downloads it all again.
-TEST_F(DemoTest, DISABLED_ASecondRunFindsTheInstalledContentCurrent) {
+// The first-start check compares the version shipped in the package, not the one an update
+// wrote into the installed configuration; otherwise a boot after an update would find "1.0.1"
+// newer than the copy marker "1.0.0", copy the shipped 1.0.0 content over the installed 1.0.1,
+// drop the game from the local manifest and download it all again.
+TEST_F(DemoTest, ASecondRunFindsTheInstalledContentCurrent) {
     PackAndPublish();
     ASSERT_EQ(Play({"--fresh"}).exitCode, 0);
     size_t requestsBefore = server_->Requests().size();
