@@ -772,6 +772,15 @@ function Engine.WebRequest:Abort() end
 ---@return string
 function Engine.WebRequest:GetResponseHeader(name) end
 
+---the app-update prompt's input
+---@class Tovela.AppVersionConfig
+---@field version string
+---@field forceUpdate boolean
+---@field url string
+---@field content string
+---@overload fun(): Tovela.AppVersionConfig
+Tovela.AppVersionConfig = {}
+
 ---little-endian reads from a memory stream
 ---@class Tovela.BinaryReader
 Tovela.BinaryReader = {}
@@ -941,6 +950,10 @@ function Tovela.FileTool.CreatePath(path, resPath) end
 ---@field scaler Engine.CanvasScaler
 Tovela.GameLaunch = {}
 function Tovela.GameLaunch:Restar() end
+---@param config Tovela.AppVersionConfig
+---@param confirmCallBack fun()
+---@param cancelCallBack fun()
+function Tovela.GameLaunch:UpdateAppVersion(config, confirmCallBack, cancelCallBack) end
 
 ---platform, path and safe file helpers
 ---@class Tovela.GameUtility

@@ -5,6 +5,7 @@
 
 #include "launch/DownLoadTaskManager.h"
 #include "launch/EUpdateError.h"
+#include "launch/AppVersionConfig.h"
 #include "launch/GameLaunch.h"
 #include "launch/UIInitLoading.h"
 #include "launch/UpdateManager.h"
@@ -23,9 +24,17 @@ void RegisterLaunch() {
         .Value("NetError", EUpdateError::NetError)
         .Value("MD5Error", EUpdateError::MD5Error)
         .Value("JosonError", EUpdateError::JosonError);
+    LuaClass<AppVersionConfig>("Tovela", "AppVersionConfig", "the app-update prompt's input")
+        .Value()
+        .Constructor<>()
+        .Field("version", &AppVersionConfig::version)
+        .Field("forceUpdate", &AppVersionConfig::forceUpdate)
+        .Field("url", &AppVersionConfig::url)
+        .Field("content", &AppVersionConfig::content);
     LuaClass<GameLaunch>("Tovela", "GameLaunch", "the launcher: boot sequence and content restart")
         .Base<Behaviour>()
         .Method("Restar", [](GameLaunch& g) { g.StartTask(g.Restar()); })
+        .Method("UpdateAppVersion", &GameLaunch::UpdateAppVersion, "config, confirmCallBack, cancelCallBack")
         .Field("uiLoading", &GameLaunch::uiLoading)
         .Field("scaler", &GameLaunch::scaler);
     LuaClass<UpdateManager>("Tovela", "UpdateManager", "the update manager")
