@@ -175,6 +175,12 @@ bool BundleWriter::WriteToFile(const std::string& path, std::string* error) cons
 }
 
 std::optional<std::vector<uint8_t>> BundleWriter::WriteToMemory(std::string* error) const {
+    // Archives are written one at a time: with several content-build workers writing at once,
+    // libzip 1.7 now and then refused a new in-memory archive as "Read-only archive" (about one
+    // build in 400). The pictures and scripts are still checked in parallel; only the
+    // assembling is serial.
+    static std::mutex archiveMutex;
+    std::lock_guard lock(archiveMutex);
     zip_error_t e;
     zip_error_init(&e);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &e);
