@@ -57,6 +57,10 @@ void LoadingScreenView::Refresh() {
     if (!launch) return;
     UIInitLoading* ui = launch->uiLoading.Get();
     if (!ui || !Shown(ui->gameObject())) return;
+    // The frame the loading screen is made, it still shows the template as stored; its own
+    // first frame sets the real initial state.
+    if (seenFrame_ < 0) seenFrame_ = Engine::Time::frameCount();
+    if (Engine::Time::frameCount() == seenFrame_) return;
 
     bool waiting = ui->waiting && Shown(ui->waiting.Get());
     if (waiting && !waitingShown_) {

@@ -44,6 +44,7 @@ private:
     std::string lastPanel_;
     std::string lastStatus_;
     int panelsShown_ = 0;
+    long long seenFrame_ = -1;
 };
 
 }  // namespace Tovela::Player

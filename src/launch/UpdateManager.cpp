@@ -94,6 +94,10 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
 
     auto request = Engine::WebRequest::Get(source);
     request->SendWebRequest();
+    // A local read is done at once here, but the boot relies on the frame an engine's request
+    // always takes: the loading screen's first frame (which reads the stored language and resets
+    // its bar) must come before the configuration is applied and the first-start copy starts.
+    co_await Engine::NextFrame();
     while (!request->IsDone()) co_await Engine::NextFrame();
 
     std::string error;
