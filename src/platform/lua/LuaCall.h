@@ -164,7 +164,8 @@ public:
 
 private:
     template <size_t... I>
-    static bool MatchEach(lua_State* L, int base, int n, std::index_sequence<I...>) {
+    static bool MatchEach([[maybe_unused]] lua_State* L, [[maybe_unused]] int base, [[maybe_unused]] int n,
+                          std::index_sequence<I...>) {
         return ((static_cast<int>(I) >= n || LuaConvOf<P>::Is(L, base + static_cast<int>(I))) && ... && true);
     }
     template <size_t... I>

@@ -425,7 +425,7 @@ struct LuaConv<std::function<R(A...)>> {
     static std::string Name() {
         std::string s = "fun(";
         size_t k = 0;
-        auto add = [&](std::string type) {
+        [[maybe_unused]] auto add = [&](std::string type) {
             ++k;
             s += (k > 1 ? ", a" : "a") + std::to_string(k) + ": " + type;
         };

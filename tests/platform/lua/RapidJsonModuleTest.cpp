@@ -55,7 +55,9 @@ TEST_F(RapidJsonModuleTest, EncodesLuaValues) {
     };
     for (auto& c : cases) {
         std::string got = Run(std::string("return json.encode(") + c.lua + ")");
-        if (*c.json) EXPECT_EQ(got, c.json) << c.lua;
+        if (*c.json) {
+            EXPECT_EQ(got, c.json) << c.lua;
+        }
     }
     std::string sparse = Run("return json.encode({[1] = 'x', [3] = 'y'})");
     EXPECT_TRUE(sparse == "{\"1\":\"x\",\"3\":\"y\"}" || sparse == "{\"3\":\"y\",\"1\":\"x\"}") << sparse;
