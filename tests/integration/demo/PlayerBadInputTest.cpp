@@ -56,7 +56,9 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
                           root_);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.all();
         EXPECT_NE(r.all().find(c.message), std::string::npos) << r.all();
-        if (fs::exists(root / "data")) EXPECT_EQ(ReadFile(root / "data/versions.csv"), "1.0.0\n");
+        if (fs::exists(root / "data")) {
+            EXPECT_EQ(ReadFile(root / "data/versions.csv"), "1.0.0\n");
+        }
     }
 }
 
