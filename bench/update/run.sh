@@ -10,12 +10,8 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-build}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 
-NGINX=$(command -v nginx || true)
-[ -n "$NGINX" ] || [ ! -x /usr/sbin/nginx ] || NGINX=/usr/sbin/nginx
-if [ -z "$NGINX" ] || ! command -v curl >/dev/null; then
-  "$ROOT/scripts/bootstrap.sh"
-  NGINX=$(command -v nginx || echo /usr/sbin/nginx)
-fi
+. "$ROOT/bench/lib/nginx.sh"
+nginx_find
 
 if ! cmake --build "$BUILD" --target bench_update -j"$(nproc)" >"${TMPDIR:-/tmp}/bench_update_build.log" 2>&1; then
   cat "${TMPDIR:-/tmp}/bench_update_build.log" >&2
@@ -23,12 +19,8 @@ if ! cmake --build "$BUILD" --target bench_update -j"$(nproc)" >"${TMPDIR:-/tmp}
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovela-bench-update-XXXXXX")
-NGINX_PID=""
 cleanup() {
-  if [ -n "$NGINX_PID" ]; then
-    kill -QUIT "$NGINX_PID" 2>/dev/null || true
-    wait "$NGINX_PID" 2>/dev/null || true
-  fi
+  nginx_stop
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -71,34 +63,7 @@ write(os.path.join(package, "FileInfos.txt"), json.dumps(infos).encode())
 PY
 chmod -R a+rX "$WORK/www"
 
-mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
-cat > "$WORK/nginx/nginx.conf" <<CONF
-worker_processes 2;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  keepalive_requests 100000;
-  client_body_temp_path $WORK/nginx/tmp/body;
-  proxy_temp_path $WORK/nginx/tmp/proxy;
-  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
-  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
-  scgi_temp_path $WORK/nginx/tmp/scgi;
-  server {
-    listen 127.0.0.1:$PORT;
-    root $WORK/www;
-  }
-}
-CONF
-"$NGINX" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g 'daemon off;' 2>"$WORK/nginx/logs/stderr.log" &
-NGINX_PID=$!
-for _ in $(seq 1 100); do
-  curl -s -o /dev/null "$BASE/version/Android/version.txt" && break
-  sleep 0.1
-done
+nginx_start "$WORK" "$PORT" "$WORK/www" "$BASE/version/Android/version.txt"
 
 BIN="$BUILD/bench/update/bench_update"
 "$BIN" update "$BASE" "$WORK/urls.txt" "$WORK/update"

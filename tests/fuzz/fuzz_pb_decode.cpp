@@ -49,13 +49,13 @@ std::string Schema() {
         {"fx", FieldDescriptorProto::TYPE_FIXED32, FieldDescriptorProto::LABEL_OPTIONAL, nullptr},
     };
     int number = 1;
-    for (auto& spec : fields) {
+    for (auto& field : fields) {
         FieldDescriptorProto* fd = m->add_field();
-        fd->set_name(spec.name);
+        fd->set_name(field.name);
         fd->set_number(number++);
-        fd->set_type(spec.type);
-        fd->set_label(spec.label);
-        if (spec.typeName) fd->set_type_name(spec.typeName);
+        fd->set_type(field.type);
+        fd->set_label(field.label);
+        if (field.typeName) fd->set_type_name(field.typeName);
     }
     // map<string, Node> tags = 14;
     DescriptorProto* entry = m->add_nested_type();

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "platform/web/WebTransfers.h"
 #include "resources/AssetBundleMgr.h"
 #include "support/EngineTestFixture.h"
+#include "support/TestPictures.h"
 
 namespace Tovela::Test {
 
@@ -43,30 +43,6 @@ public:
     }
     std::function<void()> afterTick;
 };
-
-inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4));
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, w, h, 4, pixels.data(), w * 4);
-    return out;
-}
-
-inline bool AnyLineHas(Engine::CaptureSink& log, std::string_view fragment) {
-    for (const auto& line : log.Lines())
-        if (line.text.find(fragment) != std::string::npos) return true;
-    return false;
-}
 
 inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -40,15 +40,21 @@ Runtime::Runtime() {
 // touch (the update list, the task list) are still alive. No hooks run: this is not a
 // destruction the program asked for.
 Runtime::~Runtime() {
+    DropAllTasks();
+    for (auto& scene : scenes_) scene->roots_.clear();
+    scenes_.clear();
+    timedCalls_.clear();
+}
+
+// Frees every task frame without resuming it: nothing will ever wait on them again.
+void Runtime::DropAllTasks() {
     for (auto& t : tasks_) {
         if (t->handle) t->handle.destroy();
         t->handle = {};
         t->owner = nullptr;
+        t->done = true;
     }
     tasks_.clear();
-    for (auto& scene : scenes_) scene->roots_.clear();
-    scenes_.clear();
-    timedCalls_.clear();
 }
 
 Scene* Runtime::NewScene(const std::string& name) {
@@ -84,12 +90,7 @@ void Runtime::Reset() {
         for (auto& r : roots) DestroyNow(r.get());
         scene->roots_.clear();
     }
-    for (auto& t : tasks_) {
-        if (t->handle) t->handle.destroy();
-        t->handle = {};
-        t->done = true;
-    }
-    tasks_.clear();
+    DropAllTasks();
     timedCalls_.clear();
     destroyQueue_.clear();
     pumpPosts_.clear();

@@ -98,6 +98,7 @@ private:
     ~Runtime();
     void ResumeTask(const std::shared_ptr<TaskState>& state);
     void FinishTask(const std::shared_ptr<TaskState>& state);
+    void DropAllTasks();
     void RunTasks();
     void RunTimedCalls();
     void RunHooks(FramePhase phase);

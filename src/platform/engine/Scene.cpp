@@ -43,12 +43,9 @@ Scene* BuildScene(const std::string& name) {
             break;
         }
     }
+    if (!built) rt.RemoveScene(scene);
     rt.SetActiveScene(previous);
-    if (!built) {
-        rt.RemoveScene(scene);
-        rt.SetActiveScene(previous);
-        return nullptr;
-    }
+    if (!built) return nullptr;
     return scene;
 }
 
@@ -64,12 +61,11 @@ bool LoadNow(const std::string& name, LoadSceneMode mode) {
         return false;
     }
     if (mode == LoadSceneMode::Single) {
-        rt.SetActiveScene(scene);
+        rt.SetActiveScene(scene);  // so removing the old active scene does not pick a stand-in
         for (Scene* s : old) {
             UnloadedEvent().Invoke(s);
             rt.RemoveScene(s);
         }
-        rt.SetActiveScene(scene);
     }
     LoadedEvent().Invoke(scene, mode);
     return true;
