@@ -23,6 +23,13 @@ void ScriptApi::RegisterAll() {
     Bindings::RegisterResources();
     Bindings::RegisterLaunch();
     Bindings::RegisterUi();
+    Bindings::RegisterTween();
+    Bindings::RegisterAudio();
+    Bindings::RegisterAnim();
+    Bindings::RegisterWidgets();
+    Bindings::RegisterScreenUi();
+    Bindings::RegisterServices();
+    Bindings::RegisterRender();
 }
 
 namespace {

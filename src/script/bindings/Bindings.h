@@ -11,5 +11,12 @@ void RegisterNet();        // byte buffers, TCP and WebSocket clients, HTTP
 void RegisterResources();  // bundles, resources manager
 void RegisterLaunch();     // launcher, update manager, downloads
 void RegisterUi();         // UI widgets
+void RegisterTween();      // the tweening library, eases, curves
+void RegisterAudio();      // audio clips, sources, the sound player
+void RegisterAnim();       // animation clips, the animator, skeletons, particles, renderers
+void RegisterWidgets();    // slot reels, fly effects, Plinko, the lucky wheel, keno, effects
+void RegisterScreenUi();   // screen adaptation, UI input, layer and display helpers
+void RegisterServices();   // attribution, push messaging, native bridges
+void RegisterRender();     // the software renderer and screenshots
 
 }  // namespace Tovela::Bindings
