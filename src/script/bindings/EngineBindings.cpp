@@ -262,7 +262,7 @@ void RegisterObjects() {
         }, "typeName");
 }
 
-void RegisterServices() {
+void RegisterEngineServices() {
     LuaClass<Time>("Engine", "Time", "frame time")
         .Static()
         .StaticProperty("deltaTime", &Time::deltaTime)
@@ -387,7 +387,7 @@ void RegisterServices() {
 void RegisterEngine() {
     RegisterValueTypes();
     RegisterObjects();
-    RegisterServices();
+    RegisterEngineServices();
 }
 
 }  // namespace Tovela::Bindings
