@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   python3 python3-websockets lua5.3 lua-cjson lua-socket nginx curl zip unzip
+  libsndfile1-dev libsamplerate0-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core libpixman-1-dev libpng-dev libspng-dev
+  libsdl2-dev xvfb sqlite3
 )
 
 missing=()
@@ -30,5 +33,5 @@ fi
 
 echo "bootstrap: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
