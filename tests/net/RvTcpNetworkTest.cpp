@@ -422,3 +422,37 @@ TEST(RvTcpNetwork, LostReachabilityAndDisposeClose) {
         EXPECT_EQ(std::get<1>(c.events[1]), -3);
     }
 }
+
+TEST(RvTcpNetwork, AFailedSendClosesWithTheSystemsMessageOrMinus1WhenClosedMidSend) {
+    {
+        // The connection can no longer carry data: -2 with what the system said.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        ASSERT_EQ(::shutdown(c.net.ClientSocket(), SHUT_WR), 0);
+        c.net.SendMessage({1, 2, 3});
+        ASSERT_TRUE(c.WaitEvents(2));
+        EXPECT_EQ(c.events[1], (Event{"closed", -2, "Broken pipe"}));
+        EXPECT_FALSE(c.net.IsConnect());
+    }
+    {
+        // Closed while a send is blocked on a server that does not read: -1, then the close.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        c.net.SendMessage(Bytes(32u << 20, 0x42));
+        const int fd = c.net.ClientSocket();
+        bool full = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!full && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLOUT, 0};
+            full = ::poll(&p, 1, 0) == 0;
+            if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(full) << "the send never filled the socket";
+        c.net.Close("stop");
+        ASSERT_TRUE(c.WaitEvents(3));
+        EXPECT_EQ(c.events[1], (Event{"closed", -1, "Cannot access a disposed object: the socket was closed while sending"}));
+        EXPECT_EQ(c.events[2], (Event{"closed", -5, "stop"}));
+    }
+}
