@@ -197,9 +197,9 @@ TEST_F(HttpToolTest, AbandonedRequestsAreReleased) {
     server.WriteFile("ok", "ok");
     again->HttpGet(server.Url("/ok"), [](int32_t, std::string) { throw std::runtime_error("script error"); }, nullptr);
     int32_t after = again->HttpGet(server.Url("/ok"), Record("ok"), nullptr);
-    RunUntil([&] { return !events.empty(); });
+    // The two answers may come in either order: wait for both transfers to end.
+    RunUntil([&] { return !events.empty() && Engine::WebTransfers::Get().activeCount() == 0; });
     EXPECT_EQ(events, std::vector<std::string>{"ok " + std::to_string(after) + " ok"});
-    EXPECT_EQ(Engine::WebTransfers::Get().activeCount(), 0u);
 }
 
 TEST_F(HttpToolTest, UrlEncodeIsFormEncoding) {
