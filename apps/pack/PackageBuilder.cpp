@@ -15,6 +15,8 @@ extern "C" {
 
 #include "PackFiles.h"
 #include "launch/VersionInfo.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/BundleGraph.h"
 #include "platform/bundle/BundleWriter.h"
@@ -49,6 +51,25 @@ std::string ReadAll(const std::string& path) {
 // Engine objects take their instance number from a counter that is not shared between threads,
 // so textures for the picture check are made one at a time; decoding itself runs in parallel.
 std::mutex objectCreation;
+
+// Every sound is decoded whole by the client's own decoder, streaming ones too: a sound that
+// fails here would fail on every phone. No engine object is made, so this runs in parallel.
+void CheckSounds(const PlannedBundle& b, std::vector<std::string>& errors) {
+    for (const auto& a : b.assets) {
+        if (a.kind != AssetKind::AudioClip) continue;
+        const std::string& source = b.entries.at(a.entry);
+        std::string bytes = ReadAll(source);
+        auto shared = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        const double limit = Engine::AudioClip::maxLengthSeconds();
+        auto decoder = Engine::AudioDecoder::Open(shared, limit);
+        if (!decoder) {
+            errors.push_back(source + ": " + decoder.error());
+            continue;
+        }
+        auto decoded = Engine::AudioDecoder::DecodeAll(std::move(decoder).value(), limit);
+        if (!decoded) errors.push_back(source + ": " + decoded.error());
+    }
+}
 
 // The client's own decoder decides, and every sprite cut from a picture must lie inside it.
 void CheckPictures(const PlannedBundle& b, std::vector<std::string>& errors) {
@@ -197,7 +218,10 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
             const PlannedBundle& bundle = *bp;
             size_t before = errors.size();
             if (bundle.lua) CheckScripts(bundle, errors);
-            else CheckPictures(bundle, errors);
+            else {
+                CheckPictures(bundle, errors);
+                CheckSounds(bundle, errors);
+            }
             uint64_t bytes = 0;
             for (const auto& a : bundle.assets) bytes += a.size;
             if (errors.size() == before) {
