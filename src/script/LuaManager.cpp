@@ -95,9 +95,10 @@ void LuaManager::InitLuaEnv() {
     luaEnv->AddLoader(&LuaManager::CustomLoader);
     luaEnv->AddBuildin("pb", Engine::ProtobufModule::Open);
     luaEnv->AddBuildin("rapidjson", Engine::RapidJsonModule::Open);
-    Engine::LuaEnv* env = luaEnv.get();
-    require = [env](const std::string& path) -> Engine::LuaTable {
-        Engine::LuaFunction req(env->GetGlobal("require"));
+    // The global table rather than the environment: a reference reads as empty once the
+    // environment is disposed, a pointer to it would dangle.
+    require = [globals = luaEnv->Global()](const std::string& path) -> Engine::LuaTable {
+        Engine::LuaFunction req(globals.GetPath("require"));
         Engine::LuaRef result = req.Call<Engine::LuaRef>(path);
         return result.type() == LUA_TTABLE ? Engine::LuaTable(result) : Engine::LuaTable();
     };
@@ -150,8 +151,10 @@ Engine::LuaTable LuaManager::DoFile(const std::string& luaPath) {
 
 Engine::LuaTable LuaManager::Require(const std::string& luaPath) {
     if (!require) return {};
+    // A copy: the module being required may reset the host, which drops `require` mid-call.
+    auto call = require;
     try {
-        return require(luaPath);
+        return call(luaPath);
     } catch (const Engine::LuaException& e) {
         Log::Error(e.what());
         return {};

@@ -2,6 +2,7 @@
 // per-frame work, application events, restart and the host's error handling.
 #include <lua.hpp>
 
+#include "launch/LaunchTypes.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaStack.h"
@@ -175,6 +176,33 @@ TEST_F(LuaManagerTest, AScriptMayResetItsOwnHost) {
     Engine::Runtime::Get().Step();  // the abandoned state is closed at a safe point
     LuaManager::Instance()->StartGame();
     EXPECT_EQ(Eval("return tostring(GameMain.after)"), "nil");
+}
+
+TEST_F(LuaManagerTest, RequireAfterTheHostWasTornDownInTheSameCallFindsNothing) {
+    // The state lives on until the running call returns, but the environment that owned the
+    // module searcher is gone: a require of a module not loaded yet must not reach it.
+    RegisterLaunchTypes();
+    const char* teardowns[] = {
+        "Tovela.LuaManager.Instance:Reset()",
+        "Tovela.LuaManager.Instance:Dispose()",
+        "Tovela.LuaManager.Instance:DisposeLuaEnv()",
+        "Engine.GameObject.Create('launch'):AddComponent('GameLaunch'):Restar()",
+    };
+    for (const char* teardown : teardowns) {
+        WriteLuaBundle("start", {{"Start/Lua/GameMain", kMain}, {"Start/Lua/Later", "return {later = true}"}});
+        LuaManager::Instance()->StartGame();
+        Engine::Log::Capture log;
+        LuaManager::Instance()->SafeDoString(std::string(teardown) + R"(
+            local ok, err = pcall(require, 'Start.Lua.Later')
+            Engine.Debug.Log('required: ' .. tostring(ok) .. ' ' .. tostring(err))
+        )");
+        EXPECT_TRUE(LogHas(*log, "required: false")) << teardown;
+        EXPECT_TRUE(LogHas(*log, "the Lua environment has been disposed")) << teardown;
+        Engine::Runtime::Get().Step();  // the abandoned state closes at the next safe point
+        LuaManager::Instance()->Reset();
+        LuaManager::abDict.clear();
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+    }
 }
 
 TEST_F(LuaManagerTest, TimersOfADiscardedEnvironmentNeverCallIntoIt) {

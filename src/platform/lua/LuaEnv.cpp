@@ -79,12 +79,20 @@ int LuaEnv::Searcher(lua_State* L) {
 }
 
 int LuaEnv::SearchImpl(lua_State* L) {
+    // A script may dispose of its own environment and go on to `require` in the same call: the
+    // state lives until that call returns, but the LuaEnv and its loaders may be gone already.
+    if (!LuaStateCore::From(L)->alive()) {
+        lua_pushstring(L, "\n\tthe Lua environment has been disposed");
+        return 1;
+    }
     auto* env = static_cast<LuaEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (lua_type(L, 1) != LUA_TSTRING) {
         lua_pushstring(L, "module name must be a string");
         return -1;
     }
-    std::string name = lua_tostring(L, 1);
+    size_t nameLen = 0;
+    const char* rawName = lua_tolstring(L, 1, &nameLen);
+    std::string name(rawName, nameLen);
     std::optional<std::vector<uint8_t>> bytes;
     std::string path;
     std::string failure;

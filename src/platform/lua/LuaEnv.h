@@ -7,8 +7,9 @@
 // through the state's core (logged with chunk and line). `print` writes to the engine log.
 //
 // Disposing while a Lua call is in progress (a script resetting its own host) only marks the
-// environment gone: every reference into it reads as empty from then on, and the state itself
-// is closed at the next safe point (`CloseAbandoned`, called by the host each frame).
+// environment gone: every reference into it reads as empty from then on, the program's module
+// searchers find nothing in it, and the state itself is closed at the next safe point
+// (`CloseAbandoned`, called by the host each frame). The LuaEnv object may be deleted meanwhile.
 #pragma once
 
 #include <functional>
