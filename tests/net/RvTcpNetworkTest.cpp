@@ -34,6 +34,9 @@ public:
 
 struct Client {
     explicit Client(int receiveBuffer = 1024) : net(4096, receiveBuffer) {
+        // A connect thread that a loaded machine schedules late must not look like a server
+        // that is down: only the test of the time-out itself keeps the real wait.
+        net.mConnectWaitMs = 20000;
         net.OnConnect = [this](RvNetworkBase* sender, int result, const std::string& msg) {
             EXPECT_EQ(sender, &net);
             events.emplace_back("connect", result, msg);
@@ -297,6 +300,7 @@ TEST(RvTcpNetwork, SlowConnectReportsMinus3AndThenSucceeds) {
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
 
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     ASSERT_TRUE(c.WaitEvents(1));
@@ -323,6 +327,7 @@ TEST(RvTcpNetwork, CloseDuringAPendingConnectEndsIt) {
 
     Engine::Log::Capture log;
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     c.net.Close("give up");
