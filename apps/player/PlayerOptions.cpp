@@ -31,6 +31,9 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
                    "seconds before the loading screen's panel is confirmed for you (negative: never)");
     app.add_option("--scripts", o.scriptsDir, "development mode: run loose scripts from this folder");
     app.add_option("--main", o.mainModule, "development mode: the module whose Start is called");
+    app.add_flag("--events", o.printEvents, "print the services' journal of the writable directory and exit");
+    app.add_flag("--push-listen", o.pushListen, "receive push messages from tovela-push on a socket in the writable directory");
+    app.add_option("--page-url", o.pageUrl, "a browser build's page address, whose query parameters are handed over at start");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -22,6 +22,10 @@ struct PlayerOptions {
     double autoConfirmSeconds = 2.0;
     std::string scriptsDir;  // development mode: loose scripts, no bundles, no update
     std::string mainModule;
+    // Outside services.
+    bool printEvents = false;  // print the services' journal of the data directory and exit
+    bool pushListen = false;   // open the local push socket in the data directory
+    std::string pageUrl;       // a browser build's page address, handed over at start
 };
 
 // The log level named by --log-level.

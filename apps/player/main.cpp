@@ -12,6 +12,7 @@
 #include "FirstScene.h"
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "PlayerServices.h"
 #include "launch/GameLaunch.h"
 #include "launch/LaunchTypes.h"
 #include "platform/ui/UITypes.h"
@@ -92,10 +93,12 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (options.printEvents) return PrintEvents(options.dataDir);
     if (!ApplyOptions(options)) return kBadSetup;
 
     Engine::RegisterUITypes();
     RegisterLaunchTypes();
+    if (!StartServices(options)) return kBadSetup;
     if (!options.scriptsDir.empty()) return RunDevelopmentMode(options);
 
     FirstScene scene = FirstScene::Load();
