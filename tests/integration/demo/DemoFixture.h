@@ -241,10 +241,9 @@ protected:
         Pack({kPack, "publish", (root_ / "package-1.0.1").string(), ServerTree().string(), "--platform", "Android"});
     }
     // The starter tree of `tovela-pack init`, built into `package`: the smallest package that
-    // boots. The tree lies beside the package, so packages of the same name in different
-    // folders get trees of their own.
+    // boots.
     void StarterPackage(const fs::path& package) {
-        fs::path tree = package.parent_path() / ("starter-" + package.filename().string());
+        fs::path tree = root_ / ("starter-" + std::to_string(++starters_));
         Pack({kPack, "init", tree.string()});
         Pack({kPack, "-j", "1", "build", tree.string(), package.string()});
     }
@@ -306,6 +305,7 @@ protected:
 
     fs::path root_, source_;
     std::unique_ptr<StaticServer> server_;
+    int starters_ = 0;
 };
 
 }  // namespace Tovela::Test
