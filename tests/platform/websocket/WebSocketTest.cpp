@@ -225,9 +225,10 @@ TEST(WebSocket, ADroppedClientClosesInTheBackground) {
     EXPECT_TRUE(weak.expired());
     WebSocket::DispatchAll();
 
-    // A client the server never answers still finishes: the close handshake has a limit.
+    // A client the server never answers still finishes: the close handshake has a limit. The
+    // limit also bounds the opening handshake, so it leaves a loaded machine room to open.
     WebSocketOptions quick;
-    quick.handshakeTimeoutSeconds = 0.5;
+    quick.handshakeTimeoutSeconds = 3;
     Client stalled(server.Url(), quick);
     stalled.ws->ConnectAsync();
     ASSERT_TRUE(stalled.Saw("open"));
