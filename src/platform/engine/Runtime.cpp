@@ -104,6 +104,7 @@ void Runtime::Reset() {
     Application::ResetSettings();
     Screen::ResetSettings();
     PlayerPrefs::Close();
+    RunHooks(FramePhase::Reset);
 }
 
 void Runtime::ResetTime() {
@@ -192,6 +193,7 @@ void Runtime::Step() {
             auto keep = b->shared_from_this();
             b->FixedUpdate();
         }
+        RunHooks(FramePhase::FixedStep);
         t.inFixed = false;
         t.deltaTime = frameDelta;
     }
