@@ -13,13 +13,12 @@
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
 #include "launch/GameLaunch.h"
-#include "launch/LaunchTypes.h"
-#include "platform/ui/UITypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 #include "platform/web/WebTransfers.h"
 #include "script/LuaManager.h"
+#include "script/ScriptApi.h"
 
 using namespace Tovela;
 using namespace Tovela::Player;
@@ -94,8 +93,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
     if (!ApplyOptions(options)) return kBadSetup;
 
-    Engine::RegisterUITypes();
-    RegisterLaunchTypes();
+    // Every type scripts and stored content name, before the first bundle is opened.
+    ScriptApi::RegisterAll();
     if (!options.scriptsDir.empty()) return RunDevelopmentMode(options);
 
     FirstScene scene = FirstScene::Load();

@@ -176,11 +176,15 @@ void RvNetworkBase::UpdateNetwork() {
         mReceiveMsgQueue.MoveTo(mTemCodelList, mTempMsgList);
         // Called through a copy: the handler may clear or replace itself (Dispose) mid-batch.
         auto handler = ReceivePkgHandle;
-        try {
-            for (size_t i = 0; i < mTempMsgList.size() && handler; ++i)
-                if (ReceivePkgHandle) handler(mTemCodelList[i], mTempMsgList[i]);
-        } catch (...) {
-            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+        // A handler that fails on one packet is logged and the rest of the batch is delivered:
+        // dropping them would lose frames the server will not send again.
+        for (size_t i = 0; i < mTempMsgList.size() && handler; ++i) {
+            if (!ReceivePkgHandle) break;
+            try {
+                handler(mTemCodelList[i], mTempMsgList[i]);
+            } catch (...) {
+                Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+            }
         }
         StreamBufferPool::RecycleBuffers(mTempMsgList);
         mTempMsgList.clear();
@@ -194,10 +198,13 @@ void RvNetworkBase::UpdateNetwork() {
         events.swap(mNetworkEvtList);
         mHasEvents = false;
     }
-    try {
-        for (auto& e : events) e.evtHandle(e.sender, e.result, e.msg);
-    } catch (...) {
-        Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+    // Likewise for events: a close after a failing connect callback must still be heard.
+    for (auto& e : events) {
+        try {
+            e.evtHandle(e.sender, e.result, e.msg);
+        } catch (...) {
+            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+        }
     }
 }
 
