@@ -75,6 +75,36 @@ TEST_F(LuaManagerTest, ModuleNamesResolveToBundlesAndAssets) {
     EXPECT_TRUE(log->Contains("not find moduleName = lobby  filePath = Lobby/Main.lua"));
 }
 
+// "module not found" says where the program's loader looked before Lua's own search paths.
+TEST_F(LuaManagerTest, AMissingModuleNamesTheBundleAndAssetOrTheFileTried) {
+    StartWithMain();
+    auto error = [&](const std::string& module) { return Eval("local ok, e = pcall(require, '" + module + "') return e"); };
+    const std::string bundle = root.string() + "/luabytes/";
+    struct Case {
+        const char* module;
+        std::string where;
+    } cases[] = {
+        {"Start.Lua.Lobbby",
+         "no asset 'assets/luabytes/Start/Lua/Lobbby.lua.bytes' in the Lua bundle 'start' (" + bundle + "start)"},
+        {"Game_Keno.Rules", "no open Lua bundle 'game_keno' (" + bundle + "game_keno; a game's bundle opens with "
+                            "ResourcesManager.LoadLuaModule)"},
+    };
+    for (const auto& c : cases) {
+        std::string e = error(c.module);
+        size_t ours = e.find("\n\t" + c.where), luas = e.find("\n\tno file '");
+        EXPECT_NE(ours, std::string::npos) << e;
+        EXPECT_LT(ours, luas) << e;
+    }
+    EXPECT_EQ(error("socket.nothere").find("Lua bundle"), std::string::npos);  // other searchers' names
+
+    LuaManager::Instance()->Reset();
+    LuaManager::looseScriptsFolder = (root / "loose").string();
+    LuaManager::Instance()->InitLuaEnv();
+    EXPECT_NE(error("Start.Lua.Lobbby").find("\n\tno file '" + (root / "loose").string() + "/Start/Lua/Lobbby.lua' (loose scripts)"),
+              std::string::npos);
+    LuaManager::looseScriptsFolder.clear();
+}
+
 TEST_F(LuaManagerTest, LuaBundlesOpenOnceAndCloseOnlyWhenOpen) {
     StartWithMain();
     auto* host = LuaManager::Instance();

@@ -96,11 +96,13 @@ int LuaEnv::SearchImpl(lua_State* L) {
     std::optional<std::vector<uint8_t>> bytes;
     std::string path;
     std::string failure;
+    std::string notes;
     try {
-        for (auto& loader : env->loaders_) {
+        for (auto& [loader, note] : env->loaders_) {
             path = name;
             bytes = loader(path);
             if (bytes) break;
+            if (std::string where = note ? note(name) : std::string(); !where.empty()) notes += "\n\t" + where;
         }
     } catch (const std::exception& e) {
         failure = e.what();
@@ -110,7 +112,8 @@ int LuaEnv::SearchImpl(lua_State* L) {
         return 1;
     }
     if (!bytes) {
-        lua_pushstring(L, "\n\tno module in the program's loaders");
+        if (notes.empty()) notes = "\n\tno module in the program's loaders";
+        lua_pushlstring(L, notes.data(), notes.size());
         return 1;
     }
     std::string chunk = "@" + path;
@@ -165,7 +168,9 @@ LuaTable LuaEnv::Global() const {
 
 LuaRef LuaEnv::GetGlobal(const std::string& dottedPath) const { return Global().GetPath(dottedPath); }
 
-void LuaEnv::AddLoader(Loader loader) { loaders_.push_back(std::move(loader)); }
+void LuaEnv::AddLoader(Loader loader, MissNote whereLooked) {
+    loaders_.emplace_back(std::move(loader), std::move(whereLooked));
+}
 
 void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener) {
     lua_State* L = this->L();
