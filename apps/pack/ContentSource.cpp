@@ -89,7 +89,9 @@ bool IsPicture(const std::string& lower) {
 }
 
 bool IsSound(const std::string& lower) {
-    return EndsWith(lower, ".wav") || EndsWith(lower, ".ogg") || EndsWith(lower, ".mp3");
+    // MP3 is taken as a sound so that the check names the problem (the client plays WAV, Ogg
+    // Vorbis and FLAC) instead of packing it silently as a text asset.
+    return EndsWith(lower, ".wav") || EndsWith(lower, ".ogg") || EndsWith(lower, ".flac") || EndsWith(lower, ".mp3");
 }
 
 // Lists every file of the tree. Hidden entries and ".meta" files are left out; links are
@@ -159,6 +161,7 @@ struct BundleSettings {
     float pixelsPerUnit = 100;
     std::map<std::string, AssetKind> kinds;
     std::map<std::string, std::vector<SpriteCut>> sheets;
+    std::set<std::string> streaming;  // sounds decoded as they play
 };
 
 bool Floats(const rapidjson::Value& v, unsigned n, float* out) {
@@ -218,6 +221,15 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
                 if (!kind || *kind == AssetKind::AssetBundleManifest)
                     bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template or scene");
                 else s.kinds[k->name.GetString()] = *kind;
+            }
+        } else if (key == "streaming") {
+            if (!v.IsArray()) {
+                bad("\"streaming\" is not a list of sound files");
+                continue;
+            }
+            for (const auto& f : v.GetArray()) {
+                if (!f.IsString()) bad("\"streaming\" is not a list of sound files");
+                else s.streaming.insert(f.GetString());
             }
         } else if (key == "sprites") {
             if (!v.IsObject()) {
@@ -522,7 +534,7 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
     }
 
     std::vector<AssetRef> refs;
-    std::map<std::string, std::set<std::string>> usedSheets, usedKinds;
+    std::map<std::string, std::set<std::string>> usedSheets, usedKinds, usedStreaming;
     std::vector<std::pair<std::string, LiteralRequire>> requireCalls;  // script, call
     std::set<std::string> modules;                                 // module paths, lower case
     for (const auto& f : files) {
@@ -573,6 +585,11 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
             info.entry = assetName;
             info.size = f.size;
             if (kind == AssetKind::Sprite && s) info.pixelsPerUnit = s->pixelsPerUnit;
+            if (s && s->streaming.count(inBundle)) {
+                usedStreaming[b.name].insert(inBundle);
+                if (kind == AssetKind::AudioClip) info.streaming = true;
+                else d.Error(b.sourceDir + "/bundle.json", "\"streaming\" names \"" + inBundle + "\", which is not a sound");
+            }
             b.entries[assetName] = f.abs;
             b.assets.push_back(info);
             if (sheet) {
@@ -633,6 +650,9 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
         for (const auto& [file, kind] : s.kinds)
             if (!usedKinds[name].count(file))
                 d.Error(b.sourceDir + "/bundle.json", "\"kinds\" names \"" + file + "\", which the bundle does not hold");
+        for (const auto& file : s.streaming)
+            if (!usedStreaming[name].count(file))
+                d.Error(b.sourceDir + "/bundle.json", "\"streaming\" names \"" + file + "\", which the bundle does not hold");
         for (const auto& [picture, cuts] : s.sheets)
             if (!usedSheets[name].count(picture))
                 d.Error(b.sourceDir + "/bundle.json", "\"sprites\" names \"" + picture + "\", which is no picture of the bundle");

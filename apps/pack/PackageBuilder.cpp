@@ -16,6 +16,8 @@ extern "C" {
 
 #include "PackFiles.h"
 #include "launch/VersionInfo.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/BundleGraph.h"
 #include "platform/bundle/BundleWriter.h"
@@ -57,6 +59,25 @@ std::string Shown(const std::string& sourceRoot, const std::string& source) {
 // Engine objects take their instance number from a counter that is not shared between threads,
 // so textures for the picture check are made one at a time; decoding itself runs in parallel.
 std::mutex objectCreation;
+
+// Every sound is decoded whole by the client's own decoder, streaming ones too: a sound that
+// fails here would fail on every phone. No engine object is made, so this runs in parallel.
+void CheckSounds(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
+    for (const auto& a : b.assets) {
+        if (a.kind != AssetKind::AudioClip) continue;
+        const std::string& source = b.entries.at(a.entry);
+        std::string bytes = ReadAll(source);
+        auto shared = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        const double limit = Engine::AudioClip::maxLengthSeconds();
+        auto decoder = Engine::AudioDecoder::Open(shared, limit);
+        if (!decoder) {
+            errors.push_back(Shown(sourceRoot, source) + ": " + decoder.error());
+            continue;
+        }
+        auto decoded = Engine::AudioDecoder::DecodeAll(std::move(decoder).value(), limit);
+        if (!decoded) errors.push_back(Shown(sourceRoot, source) + ": " + decoded.error());
+    }
+}
 
 // The client's own decoder decides, and every sprite cut from a picture must lie inside it.
 void CheckPictures(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
@@ -319,7 +340,10 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
             }
             size_t before = errors.size();
             if (bundle.lua) CheckScripts(bundle, plan.sourceRoot, errors);
-            else CheckPictures(bundle, plan.sourceRoot, errors);
+            else {
+                CheckPictures(bundle, plan.sourceRoot, errors);
+                CheckSounds(bundle, plan.sourceRoot, errors);
+            }
             uint64_t bytes = 0;
             for (const auto& a : bundle.assets) bytes += a.size;
             if (errors.size() == before) {
