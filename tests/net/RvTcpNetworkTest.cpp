@@ -156,10 +156,11 @@ TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndTheRestOfTheBatchIsDelivered) {
     f.Feed(Concat({Frame(1, {1}), Frame(2, {2}), Frame(3, {3})}));
     EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(log->Count("Got the an exception :boom"), 1u);
-    // Every body went back to the pool.
+    // Bodies live in the client's own blocks: receiving neither takes arrays from the pool nor
+    // fills it.
     f.client.net.UpdateNetwork();
     EXPECT_EQ(codes.size(), 3u);
-    EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 3);
+    EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 0);
 
     // Event callbacks: each one that throws is logged, and the next event is still reported.
     int closedCalls = 0;
