@@ -17,6 +17,7 @@
 #include "InputScript.h"
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "PlayerServices.h"
 #include "audio/SoundTypes.h"
 #include "launch/LaunchTypes.h"
 #include "platform/audio/AudioMixer.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (options.printEvents) return PrintEvents(options.dataDir);
     // The input script is part of the set-up: a broken one is refused before anything is made.
     std::optional<InputScript> input;
     if (!options.inputFile.empty()) {
@@ -89,6 +91,11 @@ int main(int argc, char** argv) {
         input = std::move(loaded).value();
     }
     if (!ApplyOptions(options)) return kBadSetup;
+    Engine::RegisterUITypes();
+    RegisterLaunchTypes();
+    RegisterSoundTypes();
+    if (!StartServices(options)) return kBadSetup;
+    // The sound file is the last thing the set-up makes, so a refused set-up leaves none.
     std::shared_ptr<Engine::WavFileOutput> sound;
     if (!options.audioOut.empty()) {
         auto created = Engine::WavFileOutput::Create(options.audioOut);
@@ -99,10 +106,6 @@ int main(int argc, char** argv) {
         sound = std::move(created).value();
         Engine::AudioMixer::Get().SetOutput(sound);
     }
-
-    Engine::RegisterUITypes();
-    RegisterLaunchTypes();
-    RegisterSoundTypes();
     // An engine paces frames at its target frame rate from the first one; the boot sets the
     // same, and the other modes must not spin before it does.
     Engine::Application::SetTargetFrameRate(60);
