@@ -18,13 +18,11 @@
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
 #include "PlayerServices.h"
-#include "audio/SoundTypes.h"
-#include "launch/LaunchTypes.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFileOutput.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/ui/UITypes.h"
+#include "script/ScriptApi.h"
 #include "script/ScriptDevRunner.h"
 
 using namespace Tovela;
@@ -91,9 +89,9 @@ int main(int argc, char** argv) {
         input = std::move(loaded).value();
     }
     if (!ApplyOptions(options)) return kBadSetup;
-    Engine::RegisterUITypes();
-    RegisterLaunchTypes();
-    RegisterSoundTypes();
+
+    // Every type scripts and stored content name, before the first bundle is opened.
+    ScriptApi::RegisterAll();
     if (!StartServices(options)) return kBadSetup;
     // The sound file is the last thing the set-up makes, so a refused set-up leaves none.
     std::shared_ptr<Engine::WavFileOutput> sound;

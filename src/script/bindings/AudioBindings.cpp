@@ -4,6 +4,7 @@
 
 #include "audio/ClickSound.h"
 #include "audio/SoundPlayerManager.h"
+#include "audio/SoundTypes.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -53,6 +54,9 @@ void RegisterPlatformAudio() {
 }  // namespace
 
 void RegisterAudio() {
+    // The sound player's and the platform's audio component types, creatable by name from
+    // templates and scenes.
+    RegisterSoundTypes();
     RegisterPlatformAudio();
 
     using SPM = SoundPlayerManager;
