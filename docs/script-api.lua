@@ -11,6 +11,54 @@ Tovela = {}
 ---@return boolean
 function Engine.IsNull(obj) end
 
+---a keyframed curve of time (a copy in scripts: assign it back to change a component's curve)
+---@class Engine.AnimationCurve
+---@field length integer
+---@field keys Engine.Keyframe[]
+---@field preWrapMode integer
+---@field postWrapMode integer
+---@overload fun(): Engine.AnimationCurve
+---@overload fun(keys: Engine.Keyframe[]): Engine.AnimationCurve
+Engine.AnimationCurve = {}
+---@param timeStart number
+---@param valueStart number
+---@param timeEnd number
+---@param valueEnd number
+---@return Engine.AnimationCurve
+function Engine.AnimationCurve.Linear(timeStart, valueStart, timeEnd, valueEnd) end
+---@param timeStart number
+---@param valueStart number
+---@param timeEnd number
+---@param valueEnd number
+---@return Engine.AnimationCurve
+function Engine.AnimationCurve.EaseInOut(timeStart, valueStart, timeEnd, valueEnd) end
+---@param timeStart number
+---@param timeEnd number
+---@param value number
+---@return Engine.AnimationCurve
+function Engine.AnimationCurve.Constant(timeStart, timeEnd, value) end
+---@param time number
+---@return number
+function Engine.AnimationCurve:Evaluate(time) end
+---@param time number
+---@param value number
+---@return integer
+function Engine.AnimationCurve:AddKey(time, value) end
+---@param key Engine.Keyframe
+---@return integer
+function Engine.AnimationCurve:AddKey(key) end
+---@param index integer
+---@param key Engine.Keyframe
+---@return integer
+function Engine.AnimationCurve:MoveKey(index, key) end
+---@param index integer
+---@return boolean
+function Engine.AnimationCurve:RemoveKey(index) end
+function Engine.AnimationCurve:ClearKeys() end
+---@param index integer
+---@return Engine.Keyframe|nil
+function Engine.AnimationCurve:GetKey(index) end
+
 ---paths, platform and app-wide settings
 ---@class Engine.Application
 ---@field persistentDataPath string
@@ -215,6 +263,21 @@ function Engine.Graphic:SetNativeSize() end
 ---@field type integer
 ---@field fillMethod integer
 Engine.Image = {}
+
+---one key of a curve: time, value, slopes and weights (a copy in scripts)
+---@class Engine.Keyframe
+---@field time number
+---@field value number
+---@field inTangent number
+---@field outTangent number
+---@field inWeight number
+---@field outWeight number
+---@field weightedMode integer
+---@overload fun(time: number, value: number): Engine.Keyframe
+---@overload fun(time: number, value: number, inTangent: number, outTangent: number): Engine.Keyframe
+---@overload fun(time: number, value: number, inTangent: number, outTangent: number, inWeight: number, outWeight: number): Engine.Keyframe
+---@overload fun(): Engine.Keyframe
+Engine.Keyframe = {}
 
 ---@enum Engine.LoadSceneMode
 Engine.LoadSceneMode = {
@@ -771,6 +834,23 @@ function Engine.WebRequest:Abort() end
 ---@param name string
 ---@return string
 function Engine.WebRequest:GetResponseHeader(name) end
+
+---which sides of a key use their weight
+---@enum Engine.WeightedMode
+Engine.WeightedMode = {
+    None = 0,
+    In = 1,
+    Out = 2,
+    Both = 3,
+}
+
+---what a curve does before its first and after its last key
+---@enum Engine.WrapMode
+Engine.WrapMode = {
+    Clamp = 0,
+    Loop = 1,
+    PingPong = 2,
+}
 
 ---the app-update prompt's input
 ---@class Tovela.AppVersionConfig

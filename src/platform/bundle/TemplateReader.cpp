@@ -235,6 +235,71 @@ private:
         return false;
     }
 
+    static bool WrapModeValue(const Json& v, WrapMode* out) {
+        static const std::pair<const char*, WrapMode> names[] = {
+            {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop}, {"PingPong", WrapMode::PingPong}};
+        if (v.IsString()) {
+            for (auto& [name, mode] : names)
+                if (std::string_view(v.GetString(), v.GetStringLength()) == name) return *out = mode, true;
+            return false;
+        }
+        if (!v.IsInt() || v.GetInt() < 0 || v.GetInt() > 2) return false;
+        *out = static_cast<WrapMode>(v.GetInt());
+        return true;
+    }
+
+    // One key: [time, value], [time, value, in, out], [time, value, in, out, inWeight,
+    // outWeight] (both sides weighted) or the same with the weighted mode (0 to 3) last. A
+    // tangent may be "Infinity" or "-Infinity": a step, held until the next key.
+    static bool KeyValue(const Json& v, Keyframe* key) {
+        if (!v.IsArray() || (v.Size() != 2 && v.Size() != 4 && v.Size() != 6 && v.Size() != 7)) return false;
+        float f[7];
+        for (unsigned i = 0; i < v.Size(); ++i) {
+            const Json& e = v[i];
+            if ((i == 2 || i == 3) && e.IsString()) {
+                std::string_view s(e.GetString(), e.GetStringLength());
+                if (s != "Infinity" && s != "-Infinity") return false;
+                f[i] = s[0] == '-' ? -INFINITY : INFINITY;
+                continue;
+            }
+            if (!e.IsNumber() || !std::isfinite(e.GetDouble())) return false;
+            f[i] = static_cast<float>(e.GetDouble());
+        }
+        if (v.Size() == 2) *key = Keyframe(f[0], f[1]);
+        else if (v.Size() == 4) *key = Keyframe(f[0], f[1], f[2], f[3]);
+        else *key = Keyframe(f[0], f[1], f[2], f[3], f[4], f[5]);
+        if (v.Size() == 7) {
+            if (!v[6].IsInt() || v[6].GetInt() < 0 || v[6].GetInt() > 3) return false;
+            key->weightedMode = static_cast<WeightedMode>(v[6].GetInt());
+        }
+        return true;
+    }
+
+    // A curve: {"keys": [key, ...], "preWrapMode": "Clamp", "postWrapMode": "Loop"}, times
+    // strictly rising; the wrap modes are optional.
+    static bool CurveValue(const Json& v, FieldValue* out, std::string* why) {
+        if (!v.IsObject() || !v.HasMember("keys") || !v["keys"].IsArray())
+            return *why = "is not a curve ({\"keys\": [...]})", false;
+        std::vector<Keyframe> keys;
+        for (const auto& k : v["keys"].GetArray()) {
+            Keyframe key;
+            if (!KeyValue(k, &key))
+                return *why = "has key " + std::to_string(keys.size()) + " that is not [time, value] with optional tangents and weights", false;
+            if (!keys.empty() && !(key.time > keys.back().time))
+                return *why = "has key " + std::to_string(keys.size()) + " that does not come after the key before it", false;
+            keys.push_back(key);
+        }
+        AnimationCurve curve(std::move(keys));
+        auto wrap = [&](const char* side, WrapMode* mode) {
+            if (!v.HasMember(side) || WrapModeValue(v[side], mode)) return true;
+            *why = std::string("has a ") + side + " that is not Clamp, Loop or PingPong";
+            return false;
+        };
+        if (!wrap("preWrapMode", &curve.preWrapMode) || !wrap("postWrapMode", &curve.postWrapMode)) return false;
+        *out = std::move(curve);
+        return true;
+    }
+
     bool Value(const Json& v, FieldKind kind, FieldValue* out, std::string* why) {
         float f[4];
         auto vec = [&](unsigned n, const char* what) {
@@ -284,6 +349,8 @@ private:
                 if (!vec(4, "four numbers")) return false;
                 *out = Rect(f[0], f[1], f[2], f[3]);
                 return true;
+            case FieldKind::Curve:
+                return CurveValue(v, out, why);
             case FieldKind::ObjectRef:
                 return ObjectValue(v, out, why);
             case FieldKind::List:
@@ -337,6 +404,7 @@ private:
         if (e.IsInt64()) return *out = e.GetInt64(), true;
         if (e.IsNumber()) return *out = e.GetDouble(), true;
         if (e.IsString()) return *out = std::string(e.GetString(), e.GetStringLength()), true;
+        if (e.IsObject() && e.HasMember("keys")) return CurveValue(e, out, why);
         if (e.IsNull() || e.IsObject()) return ObjectValue(e, out, why);
         *why = "holds a list inside a list";
         return false;

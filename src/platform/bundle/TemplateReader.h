@@ -17,7 +17,10 @@
 // the type registry, exactly as `Object::Instantiate` copies them, so a template read from a
 // bundle and instantiated equals the same tree built in code. `{"ref": id}` points at an object,
 // a transform or a component of the same document (forward references work); `{"asset": ...}`
-// points at an asset of a bundle, this one when "bundle" is left out.
+// points at an asset of a bundle, this one when "bundle" is left out. A curve field holds
+// `{"keys": [[time, value, inTangent, outTangent], ...], "preWrapMode": "Clamp",
+// "postWrapMode": "Loop"}` (a key may be just [time, value], or add inWeight, outWeight and the
+// weighted mode; a tangent "Infinity" makes a step).
 //
 // What it refuses, with one line naming the object and the fault: an unknown component type or
 // field, a value that does not fit its field, an id given twice or never given, nesting deeper

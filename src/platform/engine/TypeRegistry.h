@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
@@ -37,7 +38,7 @@ using FieldList = std::vector<FieldValue>;
 
 struct FieldValue {
     using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Vector2, Vector3,
-                                 Vector4, Quaternion, Color, Rect, Ref<Object>, FieldList>;
+                                 Vector4, Quaternion, Color, Rect, AnimationCurve, Ref<Object>, FieldList>;
     Variant v;
 
     FieldValue() = default;
@@ -50,7 +51,7 @@ struct FieldValue {
     bool IsNull() const { return std::holds_alternative<std::monostate>(v); }
 };
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Rect, ObjectRef, List };
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Vector4, Quaternion, Color, Rect, Curve, ObjectRef, List };
 
 // Conversion between a field's C++ type and a FieldValue.
 template <class V, class = void>
@@ -111,6 +112,8 @@ template <> struct FieldTraits<Vector4> : PlainFieldTraits<Vector4, FieldKind::V
 template <> struct FieldTraits<Quaternion> : PlainFieldTraits<Quaternion, FieldKind::Quaternion> {};
 template <> struct FieldTraits<Color> : PlainFieldTraits<Color, FieldKind::Color> {};
 template <> struct FieldTraits<Rect> : PlainFieldTraits<Rect, FieldKind::Rect> {};
+// A curve is stored whole, keys and wrap modes; a copied component gets its own copy.
+template <> struct FieldTraits<AnimationCurve> : PlainFieldTraits<AnimationCurve, FieldKind::Curve> {};
 
 // A weak reference to another object (a scene object, a component).
 template <class U>

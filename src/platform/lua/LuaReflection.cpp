@@ -20,6 +20,7 @@ std::string KindName(FieldKind k) {
         case FieldKind::Quaternion: return "Engine.Quaternion";
         case FieldKind::Color: return "Engine.Color";
         case FieldKind::Rect: return "Engine.Rect";
+        case FieldKind::Curve: return "Engine.AnimationCurve";
         case FieldKind::ObjectRef: return "Engine.Object";
         case FieldKind::List: return "any[]";
     }
@@ -44,6 +45,7 @@ std::string (*KindNameFn(FieldKind k))() {
         case FieldKind::Quaternion: return &KindNameOf<FieldKind::Quaternion>;
         case FieldKind::Color: return &KindNameOf<FieldKind::Color>;
         case FieldKind::Rect: return &KindNameOf<FieldKind::Rect>;
+        case FieldKind::Curve: return &KindNameOf<FieldKind::Curve>;
         case FieldKind::ObjectRef: return &KindNameOf<FieldKind::ObjectRef>;
         case FieldKind::List: return &KindNameOf<FieldKind::List>;
     }
@@ -145,6 +147,7 @@ bool LuaReflection::Read(lua_State* L, int index, FieldValue& out) {
             TOVELA_READ_VALUE(Quaternion)
             TOVELA_READ_VALUE(Color)
             TOVELA_READ_VALUE(Rect)
+            TOVELA_READ_VALUE(AnimationCurve)
 #undef TOVELA_READ_VALUE
             return false;
         }

@@ -72,6 +72,8 @@ public:
     std::shared_ptr<Engine::Sprite> icon;
     std::vector<int> steps;
     std::vector<Engine::Vector3> path;
+    Engine::AnimationCurve spin;
+    std::vector<Engine::AnimationCurve> phases;
 
     static void Reflect(Engine::TypeBuilder<Spinner>& b) {
         b.Field("clockwise", &Spinner::clockwise)
@@ -87,7 +89,9 @@ public:
             .Field("script", &Spinner::script)
             .Field("icon", &Spinner::icon)
             .Field("steps", &Spinner::steps)
-            .Field("path", &Spinner::path);
+            .Field("path", &Spinner::path)
+            .Field("spin", &Spinner::spin)
+            .Field("phases", &Spinner::phases);
     }
 };
 

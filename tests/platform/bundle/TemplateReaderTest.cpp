@@ -58,6 +58,15 @@ std::string Describe(const FieldValue& v, const std::map<const Object*, std::str
     if (auto* x = v.As<Vector2>()) return std::to_string(x->x) + "," + std::to_string(x->y);
     if (auto* x = v.As<Vector3>()) return std::to_string(x->x) + "," + std::to_string(x->y) + "," + std::to_string(x->z);
     if (auto* c = v.As<Color>()) return std::to_string(c->r) + "," + std::to_string(c->g) + "," + std::to_string(c->b) + "," + std::to_string(c->a);
+    if (auto* curve = v.As<AnimationCurve>()) {
+        std::string s = "curve(" + std::to_string(static_cast<int>(curve->preWrapMode)) + "," +
+                        std::to_string(static_cast<int>(curve->postWrapMode));
+        for (auto& k : curve->keys())
+            s += " " + std::to_string(k.time) + ":" + std::to_string(k.value) + "/" + std::to_string(k.inTangent) + "/" +
+                 std::to_string(k.outTangent) + "/" + std::to_string(k.inWeight) + "/" + std::to_string(k.outWeight) + "/" +
+                 std::to_string(static_cast<int>(k.weightedMode));
+        return s + ")";
+    }
     if (auto* r = v.As<Rect>()) return std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->width) + "," + std::to_string(r->height);
     return "?";
 }
@@ -99,7 +108,9 @@ TEST_F(TemplateReaderTest, InstantiatedTemplateEqualsTheSameTreeBuiltInCode) {
             "tint":[1,0,0,0.5],"area":[0,0,10,20],"target":{"ref":"pointerT"},"partner":{"ref":"b"},
             "script":{"asset":"rules","kind":"text"},
             "icon":{"asset":"coin","kind":"sprite","bundle":"lobby/atlas"},
-            "steps":[1,2,3],"path":[[0,0,0],[1,1,0]]}}],
+            "steps":[1,2,3],"path":[[0,0,0],[1,1,0]],
+            "spin":{"keys":[[0,0.5],[0.05,1,0,0],[1,0,-1,"Infinity",0.5,0.25,2]],"postWrapMode":"PingPong"},
+            "phases":[{"keys":[[0,0],[1,1,2,0]],"preWrapMode":1},{"keys":[]}]}}],
         "children":[
             {"name":"Pointer","active":false,"transform":{"id":"pointerT","localPosition":[0,5,0]},
              "components":[{"type":"Spinner","id":"b","enabled":false,"fields":{"partner":{"ref":"a"}}}]},
@@ -140,6 +151,13 @@ TEST_F(TemplateReaderTest, InstantiatedTemplateEqualsTheSameTreeBuiltInCode) {
     a->icon = atlas->LoadAssetShared<Sprite>("coin");
     a->steps = {1, 2, 3};
     a->path = {{0, 0, 0}, {1, 1, 0}};
+    Keyframe last(1, 0, -1, INFINITY, 0.5f, 0.25f);
+    last.weightedMode = WeightedMode::Out;
+    a->spin = AnimationCurve{Keyframe(0, 0.5f), Keyframe(0.05f, 1, 0, 0), last};
+    a->spin.postWrapMode = WrapMode::PingPong;
+    AnimationCurve rise{Keyframe(0, 0), Keyframe(1, 1, 2, 0)};
+    rise.preWrapMode = WrapMode::Loop;
+    a->phases = {rise, AnimationCurve()};
 
     EXPECT_EQ(Dump(fromBundle), Dump(wheel));
     EXPECT_NE(fromBundle->GetComponent<Spinner>()->icon, nullptr);
@@ -171,6 +189,13 @@ TEST_F(TemplateReaderTest, BrokenDocumentsAreRefusedWithTheFaultNamed) {
         {doc(R"({"transform":{"type":"Spinner"}})"), "unknown transform type"},
         {doc(R"({"components":[{"type":"Transform"}]})"), "goes under \"transform\""},
         {doc(R"({"children":{}})"), "\"children\" is not a list"},
+        {doc(R"({"components":[{"type":"Spinner","fields":{"spin":[[0,1]]}}]})"), "field \"spin\" is not a curve"},
+        {doc(R"({"components":[{"type":"Spinner","fields":{"spin":{"keys":[[0,1],[0,2]]}}}]})"),
+         "has key 1 that does not come after the key before it"},
+        {doc(R"({"components":[{"type":"Spinner","fields":{"spin":{"keys":[[0,1,2]]}}}]})"), "has key 0 that is not"},
+        {doc(R"({"components":[{"type":"Spinner","fields":{"spin":{"keys":[[0,1,0,0,1,1,4]]}}}]})"), "has key 0 that is not"},
+        {doc(R"({"components":[{"type":"Spinner","fields":{"spin":{"keys":[],"postWrapMode":"Bounce"}}}]})"),
+         "postWrapMode that is not Clamp, Loop or PingPong"},
         {doc(deep), "deeper than"},
     };
     for (const auto& c : cases) {
