@@ -177,6 +177,36 @@ int JsonNode::Choice(const char* key, int fallback, std::initializer_list<const 
     return Has(key) ? (*this)[key].Choice(words) : fallback;
 }
 
+AnimationCurve JsonNode::Curve(size_t maxKeys) const {
+    AllowOnly({"keys", "preWrapMode", "postWrapMode"});
+    std::vector<Keyframe> keys;
+    (*this)["keys"].ForEach([&](size_t, const JsonNode& k) {
+        const size_t n = k.Size();
+        if (n != 2 && n != 4 && n != 6 && n != 7)
+            k.Fail("is not [time, value] with optional in and out tangents, weights and weighted mode");
+        float f[6] = {0, 0, 0, 0, Keyframe::kDefaultWeight, Keyframe::kDefaultWeight};
+        for (size_t i = 0; i < std::min<size_t>(n, 6); ++i) {
+            JsonNode e = k.At(i);
+            if ((i == 2 || i == 3) && e.IsString()) {
+                std::string s = e.String();
+                if (s != "Infinity" && s != "-Infinity") e.Fail("is neither a number nor \"Infinity\" or \"-Infinity\"");
+                f[i] = s[0] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+                continue;
+            }
+            f[i] = e.Float();
+        }
+        Keyframe key(f[0], f[1], f[2], f[3], f[4], f[5]);
+        key.weightedMode = n == 7 ? static_cast<WeightedMode>(k.At(6).Int(0, 3)) : WeightedMode::None;
+        if (!keys.empty() && !(key.time > keys.back().time)) k.At(0).Fail("is not after the time of the key before it");
+        keys.push_back(key);
+    }, maxKeys);
+    AnimationCurve curve(std::move(keys));
+    static const std::initializer_list<const char*> modes{"Clamp", "Loop", "PingPong"};
+    curve.preWrapMode = static_cast<WrapMode>(Choice("preWrapMode", 0, modes));
+    curve.postWrapMode = static_cast<WrapMode>(Choice("postWrapMode", 0, modes));
+    return curve;
+}
+
 void AssetJson::ParseInto(std::string_view text, rapidjson::Document& doc, int format) {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());

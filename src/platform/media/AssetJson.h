@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Math.h"
 #include "util/Result.h"
 
@@ -82,6 +83,11 @@ public:
     Vector2 Vec2(const char* key, Vector2 fallback) const;
     Vector3 Vec3(const char* key, Vector3 fallback) const;
     Color ColorValue(const char* key, Color fallback) const;
+
+    // A keyframed curve, written as in templates: {"keys": [[time, value], ...],
+    // "preWrapMode": "Clamp", "postWrapMode": "Loop"}, each key [time, value] with optional
+    // in and out tangents ("Infinity" or "-Infinity" for steps), weights and weighted mode.
+    AnimationCurve Curve(size_t maxKeys = 4096) const;
 
     // One of the listed words, as its index.
     int Choice(std::initializer_list<const char*> words) const;
