@@ -14,6 +14,7 @@
 #include "PlayerOptions.h"
 #include "launch/GameLaunch.h"
 #include "launch/LaunchTypes.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/ui/UITypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Runtime.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     if (!ApplyOptions(options)) return kBadSetup;
 
     Engine::RegisterUITypes();
+    Engine::RegisterAnimTypes();
     RegisterLaunchTypes();
     if (!options.scriptsDir.empty()) return RunDevelopmentMode(options);
 

@@ -12,7 +12,7 @@ namespace {
 const std::string kEmptyName = "<empty>";
 
 // The value of a channel at time t, written to `out` (Width() numbers).
-void Sample(const SkeletonChannel& ch, float t, float* out) {
+void SampleChannel(const SkeletonChannel& ch, float t, float* out) {
     const int w = ch.Width();
     const auto& times = ch.times;
     const size_t n = times.size();
@@ -324,13 +324,11 @@ void SkeletonPlayer::Drain() {
     drainingNow_ = false;
 }
 
-void SkeletonPlayer::ApplyClip(const SkeletonTrack& e, std::vector<SkeletonBone>& bones,
-                               std::vector<SkeletonSlot>& slots) const {
-    if (!e.clip_) return;
-    const float t = e.animationTime();
+void SkeletonPlayer::Sample(const SkeletonClip& clip, float t, std::vector<SkeletonBone>& bones,
+                            std::vector<SkeletonSlot>& slots) {
     float v[4];
-    for (const SkeletonChannel& ch : e.clip_->channels) {
-        Sample(ch, t, v);
+    for (const SkeletonChannel& ch : clip.channels) {
+        SampleChannel(ch, t, v);
         const auto target = static_cast<size_t>(ch.target);
         switch (ch.kind) {
             case SkeletonChannelKind::Position: bones[target].x = v[0]; bones[target].y = v[1]; break;
@@ -340,6 +338,33 @@ void SkeletonPlayer::ApplyClip(const SkeletonTrack& e, std::vector<SkeletonBone>
             case SkeletonChannelKind::Tint: slots[target].tint = {v[0], v[1], v[2], v[3]}; break;
         }
     }
+}
+
+void SkeletonPlayer::Blend(const std::vector<SkeletonBone>& fromBones, const std::vector<SkeletonSlot>& fromSlots,
+                           const std::vector<SkeletonBone>& toBones, const std::vector<SkeletonSlot>& toSlots, float m,
+                           std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots) {
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const SkeletonBone& f = fromBones[i];
+        const SkeletonBone& g = toBones[i];
+        SkeletonBone& b = bones[i];
+        b.x = Lerp(f.x, g.x, m);
+        b.y = Lerp(f.y, g.y, m);
+        b.angle = LerpAngle(f.angle, g.angle, m);
+        b.scaleX = Lerp(f.scaleX, g.scaleX, m);
+        b.scaleY = Lerp(f.scaleY, g.scaleY, m);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const SkeletonSlot& f = fromSlots[i];
+        const SkeletonSlot& g = toSlots[i];
+        slots[i].tint = {Lerp(f.tint.r, g.tint.r, m), Lerp(f.tint.g, g.tint.g, m), Lerp(f.tint.b, g.tint.b, m),
+                         Lerp(f.tint.a, g.tint.a, m)};
+        slots[i].region = m < 0.5f ? f.region : g.region;
+    }
+}
+
+void SkeletonPlayer::ApplyClip(const SkeletonTrack& e, std::vector<SkeletonBone>& bones,
+                               std::vector<SkeletonSlot>& slots) const {
+    if (e.clip_) Sample(*e.clip_, e.animationTime(), bones, slots);
 }
 
 void SkeletonPlayer::Evaluate(const SkeletonTrack& e, std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots,
@@ -361,24 +386,7 @@ void SkeletonPlayer::Evaluate(const SkeletonTrack& e, std::vector<SkeletonBone>&
     to.bones = bones;
     to.slots = slots;
     ApplyClip(e, to.bones, to.slots);
-    const float m = e.mixTime_ / e.mixDuration;
-    for (size_t i = 0; i < bones.size(); ++i) {
-        const SkeletonBone& f = from.bones[i];
-        const SkeletonBone& g = to.bones[i];
-        SkeletonBone& b = bones[i];
-        b.x = Lerp(f.x, g.x, m);
-        b.y = Lerp(f.y, g.y, m);
-        b.angle = LerpAngle(f.angle, g.angle, m);
-        b.scaleX = Lerp(f.scaleX, g.scaleX, m);
-        b.scaleY = Lerp(f.scaleY, g.scaleY, m);
-    }
-    for (size_t i = 0; i < slots.size(); ++i) {
-        const SkeletonSlot& f = from.slots[i];
-        const SkeletonSlot& g = to.slots[i];
-        slots[i].tint = {Lerp(f.tint.r, g.tint.r, m), Lerp(f.tint.g, g.tint.g, m), Lerp(f.tint.b, g.tint.b, m),
-                         Lerp(f.tint.a, g.tint.a, m)};
-        slots[i].region = m < 0.5f ? f.region : g.region;
-    }
+    Blend(from.bones, from.slots, to.bones, to.slots, e.mixTime_ / e.mixDuration, bones, slots);
 }
 
 void SkeletonPlayer::Apply(SkeletonPose& pose) {

@@ -120,6 +120,13 @@ public:
     // Poses `pose` (which must be of this player's data) and updates its world transforms.
     void Apply(SkeletonPose& pose);
 
+    // Sets the values `clip` keys at `time` (seconds into it, already wrapped).
+    static void Sample(const SkeletonClip& clip, float time, std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots);
+    // out = from blended towards `to` by m (0..1): angles the short way, regions at half way.
+    static void Blend(const std::vector<SkeletonBone>& fromBones, const std::vector<SkeletonSlot>& fromSlots,
+                      const std::vector<SkeletonBone>& toBones, const std::vector<SkeletonSlot>& toSlots, float m,
+                      std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots);
+
     // Callbacks for every entry, raised after the entry's own.
     Event<SkeletonTrack&> started;
     Event<SkeletonTrack&> completed;

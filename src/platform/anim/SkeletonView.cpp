@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 
 namespace Engine {
@@ -52,10 +53,37 @@ void SkeletonView::AnimationTick(float scaled, float unscaled) { Advance(unscale
 
 void SkeletonView::Advance(float dt) {
     if (!player()) return;
-    // TODO-ANIMATOR
+    if (followAnimator) {
+        if (auto* animator = GetComponent<Animator>(); animator && animator->runtimeAnimatorController()) {
+            FollowAnimator(*animator);
+            RebuildMesh();
+            return;
+        }
+    }
     player_->Update(dt * timeScale);
     player_->Apply(*pose_);
     RebuildMesh();
+}
+
+void SkeletonView::FollowAnimator(Animator& animator) {
+    SkeletonPose& pose = *pose_;
+    pose.SetToSetupPose();
+    animator.ForEachPlayingState([&](const Animator::PlayingState& p) {
+        const AnimatorState& st = *p.state;
+        const std::string& name = !st.skeletonAnimation.empty() ? st.skeletonAnimation : !st.clipName.empty() ? st.clipName : st.name;
+        const SkeletonClip* clip = data_->FindAnimation(name);
+        if (!clip || !(p.weight > 0)) return;
+        // A state without a clip has no wrap mode of its own: its skeleton animation loops.
+        const bool loop = st.clip ? p.loop : true;
+        float t = std::max(p.time, 0.f);
+        if (clip->duration > 0) t = loop ? std::fmod(t, clip->duration) : std::min(t, clip->duration);
+        followBones_ = pose.bones();
+        followSlots_ = pose.slots();
+        SkeletonPlayer::Sample(*clip, t, followBones_, followSlots_);
+        SkeletonPlayer::Blend(pose.bones(), pose.slots(), followBones_, followSlots_, std::min(p.weight, 1.f), pose.bones(),
+                              pose.slots());
+    });
+    pose.UpdateWorldTransforms();
 }
 
 void SkeletonView::RebuildMesh() {

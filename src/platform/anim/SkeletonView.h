@@ -7,8 +7,9 @@
 //   own state        scripts and widgets call `player()` (set, add, empty, clear), and
 //                    `startingAnimation` plays on track 0 when the view wakes
 //   followAnimator   an Animator on the same object chooses: each of its playing states names
-//                    a skeleton animation (the state's clip name, or the state name when it has
-//                    no clip), shown at the state's time and blended by the state's weight
+//                    a skeleton animation (its skeletonAnimation, else its clip's name, else the
+//                    state's name), shown at the state's time and blended in by the state's
+//                    weight, layer after layer; the view's own tracks rest meanwhile
 //
 // `color` tints and fades the whole skeleton (alpha is its fourth channel); each vertex colour
 // is the view colour times the slot tint.
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<SkeletonPose> pose_;
     std::unique_ptr<SkeletonPlayer> player_;
     std::shared_ptr<Mesh> mesh_;
+    std::vector<SkeletonBone> followBones_;
+    std::vector<SkeletonSlot> followSlots_;
     bool started_ = false;
 };
 

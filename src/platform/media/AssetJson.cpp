@@ -179,6 +179,10 @@ int JsonNode::Choice(const char* key, int fallback, std::initializer_list<const 
 
 AnimationCurve JsonNode::Curve(size_t maxKeys) const {
     AllowOnly({"keys", "preWrapMode", "postWrapMode"});
+    return CurveFields(maxKeys);
+}
+
+AnimationCurve JsonNode::CurveFields(size_t maxKeys) const {
     std::vector<Keyframe> keys;
     (*this)["keys"].ForEach([&](size_t, const JsonNode& k) {
         const size_t n = k.Size();

@@ -88,6 +88,8 @@ public:
     // "preWrapMode": "Clamp", "postWrapMode": "Loop"}, each key [time, value] with optional
     // in and out tangents ("Infinity" or "-Infinity" for steps), weights and weighted mode.
     AnimationCurve Curve(size_t maxKeys = 4096) const;
+    // The same keys and wrap modes read from an object that holds other fields too.
+    AnimationCurve CurveFields(size_t maxKeys = 4096) const;
 
     // One of the listed words, as its index.
     int Choice(std::initializer_list<const char*> words) const;
