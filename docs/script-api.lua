@@ -264,6 +264,22 @@ function Engine.Graphic:SetNativeSize() end
 ---@field fillMethod integer
 Engine.Image = {}
 
+---this frame's pointer and keyboard input
+---@class Engine.Input
+---@field inputString string
+---@field mousePosition Engine.Vector3
+---@field touchCount integer
+Engine.Input = {}
+---@param button integer
+---@return boolean
+function Engine.Input.GetMouseButton(button) end
+---@param button integer
+---@return boolean
+function Engine.Input.GetMouseButtonDown(button) end
+---@param button integer
+---@return boolean
+function Engine.Input.GetMouseButtonUp(button) end
+
 ---one key of a curve: time, value, slopes and weights (a copy in scripts)
 ---@class Engine.Keyframe
 ---@field time number

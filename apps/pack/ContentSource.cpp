@@ -8,12 +8,13 @@
 #include <set>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "LuaRequires.h"
 #include "launch/AppConfig.h"
 #include "launch/ContentPath.h"
+#include "launch/JsonFields.h"
 #include "launch/VersionNumber.h"
 
 namespace Tovela::Pack {
@@ -88,7 +89,9 @@ bool IsPicture(const std::string& lower) {
 }
 
 bool IsSound(const std::string& lower) {
-    return EndsWith(lower, ".wav") || EndsWith(lower, ".ogg") || EndsWith(lower, ".mp3");
+    // MP3 is taken as a sound so that the check names the problem (the client plays WAV, Ogg
+    // Vorbis and FLAC) instead of packing it silently as a text asset.
+    return EndsWith(lower, ".wav") || EndsWith(lower, ".ogg") || EndsWith(lower, ".flac") || EndsWith(lower, ".mp3");
 }
 
 // Lists every file of the tree. Hidden entries and ".meta" files are left out; links are
@@ -158,6 +161,7 @@ struct BundleSettings {
     float pixelsPerUnit = 100;
     std::map<std::string, AssetKind> kinds;
     std::map<std::string, std::vector<SpriteCut>> sheets;
+    std::set<std::string> streaming;  // sounds decoded as they play
 };
 
 bool Floats(const rapidjson::Value& v, unsigned n, float* out) {
@@ -178,9 +182,7 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        d.Error(file.rel, doc.HasParseError() ? std::string("is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                                                    " at offset " + std::to_string(doc.GetErrorOffset())
-                                              : "is not a JSON object");
+        d.Error(file.rel, doc.HasParseError() ? "is " + JsonFields::ParseErrorText(*text, doc) : "is not a JSON object");
         return std::nullopt;
     }
     BundleSettings s;
@@ -219,6 +221,15 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
                 if (!kind || *kind == AssetKind::AssetBundleManifest)
                     bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template or scene");
                 else s.kinds[k->name.GetString()] = *kind;
+            }
+        } else if (key == "streaming") {
+            if (!v.IsArray()) {
+                bad("\"streaming\" is not a list of sound files");
+                continue;
+            }
+            for (const auto& f : v.GetArray()) {
+                if (!f.IsString()) bad("\"streaming\" is not a list of sound files");
+                else s.streaming.insert(f.GetString());
             }
         } else if (key == "sprites") {
             if (!v.IsObject()) {
@@ -284,8 +295,7 @@ bool ReadTemplateRefs(const SourceFile& file, const std::string& bundle, std::ve
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     if (doc.HasParseError()) {
-        d.Error(file.rel, std::string("is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                              std::to_string(doc.GetErrorOffset()));
+        d.Error(file.rel, "is " + JsonFields::ParseErrorText(*text, doc));
         return false;
     }
     if (!doc.IsObject() || !doc.HasMember("format") || !doc["format"].IsInt() || doc["format"].GetInt() != 1) {
@@ -323,7 +333,7 @@ bool ReadTemplateRefs(const SourceFile& file, const std::string& bundle, std::ve
 }
 
 std::optional<std::string> ReadConfig(const std::string& path, const std::string& shown, std::string& version,
-                                      bool versionGiven, Diagnostics& d) {
+                                      bool versionGiven, const std::optional<std::string>& gameParam, Diagnostics& d) {
     auto text = ReadText(path);
     if (!text) {
         d.Error(shown, "is missing or cannot be read (every package carries a launch configuration)");
@@ -343,6 +353,12 @@ std::optional<std::string> ReadConfig(const std::string& path, const std::string
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
         if (!known.count(m->name.GetString()))
             d.Warning(shown, std::string("key \"") + m->name.GetString() + "\" is not read by the client");
+    // Without "updateUrls" the client uses its built-in domain list and never reads "updateUrl";
+    // a configuration that names one server almost always meant that server.
+    if (!config.updateUrl.empty() && !doc.HasMember("updateUrls"))
+        d.Warning(shown, "\"updateUrl\" is set but \"updateUrls\" is absent, so the client ignores \"" + config.updateUrl +
+                             "\" and asks its built-in update domains; add \"updateUrls\": [] to use \"updateUrl\", or "
+                             "list the servers in \"updateUrls\"");
     if (!versionGiven) {
         version = config.version;
     } else if (!config.version.empty() && config.version != version) {
@@ -358,11 +374,116 @@ std::optional<std::string> ReadConfig(const std::string& path, const std::string
     v.SetString(version.c_str(), static_cast<rapidjson::SizeType>(version.size()), doc.GetAllocator());
     if (doc.HasMember("version")) doc["version"] = v;
     else doc.AddMember("version", v, doc.GetAllocator());
+    if (gameParam) {
+        doc.RemoveMember("gameParam");
+        doc.AddMember("gameParam", rapidjson::Value(gameParam->c_str(), doc.GetAllocator()), doc.GetAllocator());
+    }
     rapidjson::StringBuffer out;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
     w.SetIndent(' ', 2);
     doc.Accept(w);
     return std::string(out.GetString(), out.GetSize()) + "\n";
+}
+
+constexpr const char* kLoadingScreen = "uiinit";
+constexpr const char* kWhereShown = "docs/getting-started.md shows a minimal one, and `tovela-pack init` writes one";
+
+// A template document's first root object, or null.
+const rapidjson::Value* FirstRoot(const rapidjson::Document& doc) {
+    if (doc.HasMember("root") && doc["root"].IsObject()) return &doc["root"];
+    if (doc.HasMember("roots") && doc["roots"].IsArray() && !doc["roots"].Empty() && doc["roots"][0].IsObject())
+        return &doc["roots"][0];
+    return nullptr;
+}
+
+// The client puts up the loading screen before anything else, from the bundle "uiinit" and the
+// template of the same name in it; without it the boot stops at its first step.
+void CheckLoadingScreen(const std::map<std::string, PlannedBundle>& bundles, const ContentPlan& plan, Diagnostics& d) {
+    auto it = bundles.find(kLoadingScreen);
+    if (it == bundles.end() || it->second.lua) {
+        d.Error("bundles/uiinit", std::string("is missing: every package needs the bundle \"uiinit\" holding the loading "
+                                              "screen template \"uiinit\" (bundles/uiinit/uiinit.prefab.json), which "
+                                              "the client shows first and cannot start without; ") + kWhereShown);
+        return;
+    }
+    const PlannedBundle& b = it->second;
+    Engine::BundleIndex index;
+    for (const auto& a : b.assets) index.Add(a);
+    const BundleAssetInfo* asset = index.Find(kLoadingScreen, AssetKind::GameObject);
+    if (!asset) {
+        d.Error(b.sourceDir, std::string("holds no template \"uiinit\" (uiinit.prefab.json): the client instantiates "
+                                         "the loading screen from it; ") + kWhereShown);
+        return;
+    }
+    const std::string& source = b.entries.at(asset->entry);
+    std::string shown = b.sourceDir + source.substr(source.find_last_of('/'));
+    auto text = ReadText(source);
+    rapidjson::Document doc;
+    if (text) doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
+    if (!text || doc.HasParseError() || !doc.IsObject()) return;  // reported with the template's own checks
+    const rapidjson::Value* root = FirstRoot(doc);
+    const rapidjson::Value* loading = nullptr;
+    if (root && root->HasMember("components") && (*root)["components"].IsArray())
+        for (const auto& c : (*root)["components"].GetArray())
+            if (c.IsObject() && c.HasMember("type") && c["type"].IsString() && std::string(c["type"].GetString()) == "UIInitLoading")
+                loading = &c;
+    if (!loading) {
+        d.Error(shown, std::string("its root object has no \"UIInitLoading\" component, which drives the loading "
+                                   "screen; ") + kWhereShown);
+        return;
+    }
+    // The logo and the background are pictures the loading screen reads by file name from the
+    // installed content, else the package: a widget whose picture ships nowhere stays hidden.
+    const rapidjson::Value* fields = loading->HasMember("fields") && (*loading)["fields"].IsObject() ? &(*loading)["fields"] : nullptr;
+    struct Picture {
+        const char* widget;
+        const char* nameField;
+        const char* defaultName;
+    };
+    for (const Picture& p : {Picture{"logo", "logoName", "logo.png"}, Picture{"bg", "bgName", "bg.png"}}) {
+        if (!fields || !fields->HasMember(p.widget) || (*fields)[p.widget].IsNull()) continue;
+        std::string name = p.defaultName;
+        if (fields->HasMember(p.nameField) && (*fields)[p.nameField].IsString()) name = (*fields)[p.nameField].GetString();
+        auto shipped = [&](const std::vector<PlannedFile>& list) {
+            return std::any_of(list.begin(), list.end(), [&](const PlannedFile& f) { return f.path == name; });
+        };
+        if (!shipped(plan.files) && !shipped(plan.packageOnly))
+            d.Warning(shown, std::string("the loading screen's \"") + p.widget + "\" shows the picture \"" + name + "\" (" +
+                                 p.nameField + "), which is neither files/" + name + " nor package/" + name +
+                                 ": it stays hidden and the client logs an error; ship the picture or leave the \"" +
+                                 p.widget + "\" widget out");
+    }
+}
+
+// The boot always starts the module "Start.Lua.GameMain".
+void CheckEntryModule(const std::set<std::string>& modules, Diagnostics& d) {
+    if (modules.count("start/lua/gamemain")) return;
+    d.Warning("lua/Start/Lua/GameMain.lua",
+              "is missing: the client always starts the module \"Start.Lua.GameMain\" and calls GameMain.Start; "
+              "without it the package stops after the loading screen (see \"The GameMain contract\" in "
+              "docs/scripting.md)");
+}
+
+// Modules that other searchers than the program's loader serve.
+bool ServedElsewhere(const std::string& lower) {
+    static const std::set<std::string> builtin{"pb",     "rapidjson", "libpdebug", "_g",    "package", "coroutine",
+                                               "table",  "io",        "os",        "string", "math",   "utf8",
+                                               "debug"};
+    auto top = lower.substr(0, lower.find('.'));
+    return builtin.count(lower) || top == "socket" || top == "enginelua";
+}
+
+void CheckRequires(const std::vector<std::pair<std::string, LiteralRequire>>& calls, const std::set<std::string>& modules,
+                   Diagnostics& d) {
+    for (const auto& [script, call] : calls) {
+        std::string path = call.name;
+        std::replace(path.begin(), path.end(), '.', '/');
+        std::string lower = Lower(path);
+        if (modules.count(lower) || ServedElsewhere(Lower(call.name))) continue;
+        d.Warning(script + ":" + std::to_string(call.line),
+                  "requires \"" + call.name + "\", which no script of this package provides (no lua/" + path +
+                      ".lua); it fails unless a later download brings it");
+    }
 }
 
 }  // namespace
@@ -381,7 +502,7 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
     plan.version = options.version;
     plan.configSource = options.configPath.empty() ? (root / "config.json").string() : options.configPath;
     std::string configShown = options.configPath.empty() ? "config.json" : options.configPath;
-    if (auto config = ReadConfig(plan.configSource, configShown, plan.version, !options.version.empty(), d))
+    if (auto config = ReadConfig(plan.configSource, configShown, plan.version, !options.version.empty(), options.gameParam, d))
         plan.configText = *config;
 
     // Bundles are the folders below bundles/ that hold a bundle.json; a file belongs to the
@@ -413,7 +534,9 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
     }
 
     std::vector<AssetRef> refs;
-    std::map<std::string, std::set<std::string>> usedSheets, usedKinds;
+    std::map<std::string, std::set<std::string>> usedSheets, usedKinds, usedStreaming;
+    std::vector<std::pair<std::string, LiteralRequire>> requireCalls;  // script, call
+    std::set<std::string> modules;                                 // module paths, lower case
     for (const auto& f : files) {
         std::string top = f.rel.substr(0, f.rel.find('/'));
         if (f.rel.size() > 4096) {
@@ -462,6 +585,11 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
             info.entry = assetName;
             info.size = f.size;
             if (kind == AssetKind::Sprite && s) info.pixelsPerUnit = s->pixelsPerUnit;
+            if (s && s->streaming.count(inBundle)) {
+                usedStreaming[b.name].insert(inBundle);
+                if (kind == AssetKind::AudioClip) info.streaming = true;
+                else d.Error(b.sourceDir + "/bundle.json", "\"streaming\" names \"" + inBundle + "\", which is not a sound");
+            }
             b.entries[assetName] = f.abs;
             b.assets.push_back(info);
             if (sheet) {
@@ -498,6 +626,9 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
                 b.sourceDir = "lua/" + module.substr(0, module.find('/'));
                 b.lua = true;
             }
+            if (auto code = ReadText(f.abs))
+                for (auto& r : FindLiteralRequires(*code)) requireCalls.push_back({f.rel, std::move(r)});
+            modules.insert(Lower(module));
             BundleAssetInfo info;
             info.name = "assets/luabytes/" + module + ".lua.bytes";
             info.kind = AssetKind::TextAsset;
@@ -519,6 +650,9 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
         for (const auto& [file, kind] : s.kinds)
             if (!usedKinds[name].count(file))
                 d.Error(b.sourceDir + "/bundle.json", "\"kinds\" names \"" + file + "\", which the bundle does not hold");
+        for (const auto& file : s.streaming)
+            if (!usedStreaming[name].count(file))
+                d.Error(b.sourceDir + "/bundle.json", "\"streaming\" names \"" + file + "\", which the bundle does not hold");
         for (const auto& [picture, cuts] : s.sheets)
             if (!usedSheets[name].count(picture))
                 d.Error(b.sourceDir + "/bundle.json", "\"sprites\" names \"" + picture + "\", which is no picture of the bundle");
@@ -582,6 +716,10 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
                 d.Error(origin, "needs \"" + lower.substr(0, slash) + "\" as a folder, but " + parent->second + " is a file there");
         }
     }
+
+    CheckLoadingScreen(bundles, plan, d);
+    CheckEntryModule(modules, d);
+    CheckRequires(requireCalls, modules, d);
 
     for (auto& [name, b] : bundles) {
         std::sort(b.dependencies.begin(), b.dependencies.end());

@@ -27,6 +27,9 @@ public:
     struct Options {
         std::string version;     // empty: take it from config.json
         std::string configPath;  // empty: <root>/config.json
+        // Replaces "gameParam" in the configuration written (development builds run in
+        // package-only mode whatever the source says).
+        std::optional<std::string> gameParam;
     };
 
     // A plan, or none when `diagnostics` holds errors.

@@ -10,11 +10,14 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+#include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
 #include "PackFiles.h"
 #include "launch/VersionInfo.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/BundleGraph.h"
 #include "platform/bundle/BundleWriter.h"
@@ -46,12 +49,38 @@ std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
+// A source file as messages name it: relative to the source tree, as every scan message is.
+std::string Shown(const std::string& sourceRoot, const std::string& source) {
+    if (sourceRoot.empty()) return source;
+    std::string rel = fs::path(source).lexically_relative(sourceRoot).generic_string();
+    return rel.empty() || rel.rfind("..", 0) == 0 ? source : rel;
+}
+
 // Engine objects take their instance number from a counter that is not shared between threads,
 // so textures for the picture check are made one at a time; decoding itself runs in parallel.
 std::mutex objectCreation;
 
+// Every sound is decoded whole by the client's own decoder, streaming ones too: a sound that
+// fails here would fail on every phone. No engine object is made, so this runs in parallel.
+void CheckSounds(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
+    for (const auto& a : b.assets) {
+        if (a.kind != AssetKind::AudioClip) continue;
+        const std::string& source = b.entries.at(a.entry);
+        std::string bytes = ReadAll(source);
+        auto shared = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        const double limit = Engine::AudioClip::maxLengthSeconds();
+        auto decoder = Engine::AudioDecoder::Open(shared, limit);
+        if (!decoder) {
+            errors.push_back(Shown(sourceRoot, source) + ": " + decoder.error());
+            continue;
+        }
+        auto decoded = Engine::AudioDecoder::DecodeAll(std::move(decoder).value(), limit);
+        if (!decoded) errors.push_back(Shown(sourceRoot, source) + ": " + decoded.error());
+    }
+}
+
 // The client's own decoder decides, and every sprite cut from a picture must lie inside it.
-void CheckPictures(const PlannedBundle& b, std::vector<std::string>& errors) {
+void CheckPictures(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
     std::map<std::string, std::vector<const Engine::BundleAssetInfo*>> byEntry;
     for (const auto& a : b.assets)
         if (a.kind == AssetKind::Texture2D || a.kind == AssetKind::Sprite) byEntry[a.entry].push_back(&a);
@@ -64,7 +93,7 @@ void CheckPictures(const PlannedBundle& b, std::vector<std::string>& errors) {
             texture = Engine::Texture2D::Create(1, 1);
         }
         if (!texture->LoadImage(bytes)) {
-            errors.push_back(source + ": is not a PNG or JPEG picture that the client can decode");
+            errors.push_back(Shown(sourceRoot, source) + ": is not a PNG or JPEG picture that the client can decode");
             continue;
         }
         const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
@@ -72,7 +101,7 @@ void CheckPictures(const PlannedBundle& b, std::vector<std::string>& errors) {
             if (!a->rect) continue;
             const Engine::Rect& r = *a->rect;
             if (r.x < 0 || r.y < 0 || r.x + r.width > w || r.y + r.height > h)
-                errors.push_back(source + ": sprite \"" + a->name.substr(a->name.find_last_of('/') + 1) +
+                errors.push_back(Shown(sourceRoot, source) + ": sprite \"" + a->name.substr(a->name.find_last_of('/') + 1) +
                                  "\" reaches outside the " + std::to_string(texture->width()) + "x" +
                                  std::to_string(texture->height()) + " picture");
         }
@@ -82,7 +111,7 @@ void CheckPictures(const PlannedBundle& b, std::vector<std::string>& errors) {
 }
 
 // Compiles every script without running it, so a syntax error fails the build and not a phone.
-void CheckScripts(const PlannedBundle& b, std::vector<std::string>& errors) {
+void CheckScripts(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
     lua_State* L = luaL_newstate();
     if (!L) {
         errors.push_back(b.sourceDir + ": no Lua state for checking the scripts");
@@ -91,11 +120,11 @@ void CheckScripts(const PlannedBundle& b, std::vector<std::string>& errors) {
     for (const auto& a : b.assets) {
         const std::string& source = b.entries.at(a.entry);
         std::string code = ReadAll(source);
-        // The chunk name the client gives the module: its path with ".lua".
-        std::string chunk = "@" + a.name.substr(std::string("assets/luabytes/").size(),
-                                                a.name.size() - std::string("assets/luabytes/").size() - 6);
+        // Lua's message starts with the chunk name: the file's path in the source tree, so the
+        // line reads "lua/Start/Lua/GameMain.lua:12: ..." as an editor's error list wants it.
+        std::string chunk = "@" + Shown(sourceRoot, source);
         if (luaL_loadbufferx(L, code.data(), code.size(), chunk.c_str(), "bt") != LUA_OK)
-            errors.push_back(source + ": " + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "does not compile"));
+            errors.push_back(lua_tostring(L, -1) ? lua_tostring(L, -1) : chunk.substr(1) + ": does not compile");
         lua_settop(L, 0);
     }
     lua_close(L);
@@ -138,6 +167,89 @@ std::string FileInfosJson(const std::vector<Output>& records) {
     entry("versions.csv");
     w.EndArray();
     return std::string(out.GetString(), out.GetSize()) + "\n";
+}
+
+// What an incremental build remembers of one output: the fingerprint of its inputs and what it
+// measured.
+struct Stamp {
+    std::string fingerprint;
+    std::string md5;
+    uint64_t size = 0;
+};
+constexpr const char* kStampFile = ".tovela-build.json";
+
+std::string SourceStamp(const std::string& source) {
+    std::error_code ec;
+    uint64_t size = fs::file_size(source, ec);
+    auto time = fs::last_write_time(source, ec).time_since_epoch().count();
+    return source + "|" + std::to_string(size) + "|" + std::to_string(static_cast<long long>(time)) + "\n";
+}
+
+std::string Fingerprint(const std::string& text) { return Md5::OfBytes(text).value_or(""); }
+
+std::string BundleFingerprint(const PlannedBundle& b) {
+    std::string s = b.name + (b.lua ? "|lua\n" : "\n");
+    for (const auto& dep : b.dependencies) s += "dep|" + dep + "\n";
+    for (const auto& a : b.assets) {
+        s += a.name + "|" + Engine::AssetKindName(a.kind) + "|" + a.entry + "|" + std::to_string(a.size);
+        if (a.rect) s += "|" + std::to_string(a.rect->x) + "," + std::to_string(a.rect->y) + "," +
+                         std::to_string(a.rect->width) + "," + std::to_string(a.rect->height);
+        s += "|" + std::to_string(a.pivot.x) + "," + std::to_string(a.pivot.y) + "|" + std::to_string(a.pixelsPerUnit) +
+             "|" + std::to_string(a.border.x) + "," + std::to_string(a.border.y) + "," + std::to_string(a.border.z) +
+             "," + std::to_string(a.border.w) + "\n";
+    }
+    for (const auto& [entry, source] : b.entries) s += entry + "|" + SourceStamp(source);
+    return Fingerprint(s);
+}
+
+std::map<std::string, Stamp> ReadStamps(const fs::path& out) {
+    std::map<std::string, Stamp> stamps;
+    std::string text = ReadAll((out / kStampFile).string());
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return stamps;
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+        const auto& v = m->value;
+        if (!v.IsObject() || !v.HasMember("fingerprint") || !v["fingerprint"].IsString() || !v.HasMember("md5") ||
+            !v["md5"].IsString() || !v.HasMember("size") || !v["size"].IsUint64())
+            continue;
+        stamps[m->name.GetString()] = {v["fingerprint"].GetString(), v["md5"].GetString(), v["size"].GetUint64()};
+    }
+    return stamps;
+}
+
+std::string StampsJson(const std::map<std::string, Stamp>& stamps) {
+    rapidjson::StringBuffer out;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    for (const auto& [key, st] : stamps) {
+        w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        w.StartObject();
+        w.Key("fingerprint");
+        w.String(st.fingerprint.c_str());
+        w.Key("md5");
+        w.String(st.md5.c_str());
+        w.Key("size");
+        w.Uint64(st.size);
+        w.EndObject();
+    }
+    w.EndObject();
+    return std::string(out.GetString(), out.GetSize()) + "\n";
+}
+
+// Puts an output of the earlier build into the new one without copying its bytes.
+bool Reuse(const fs::path& out, const std::string& root, const std::string& path) {
+    std::error_code ec;
+    fs::path from = out / path, to = fs::path(root) / path;
+    if (!fs::is_regular_file(from, ec)) return false;
+    fs::create_directories(to.parent_path(), ec);
+    fs::create_hard_link(from, to, ec);
+    if (ec) {
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    }
+    return !ec;
 }
 
 bool IsPackageFolder(const fs::path& dir) {
@@ -191,13 +303,47 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
 
     // One task per bundle and per file; each fills its own slots, so the order of the results
     // does not depend on which thread finished first.
+    // Incremental: an output whose inputs carry the fingerprint of the earlier build is taken
+    // over as it is. Each task writes only its own stamp slot.
+    const std::map<std::string, Stamp> oldStamps = options.incremental ? ReadStamps(out) : std::map<std::string, Stamp>{};
+    std::vector<std::pair<std::string, Stamp>> stamps;
+    std::vector<char> reused;
+    auto reuse = [&](size_t slot, const std::string& key, const std::string& path, std::vector<Output>* outputs) {
+        auto it = oldStamps.find(key);
+        if (it == oldStamps.end() || it->second.fingerprint != stamps[slot].second.fingerprint) return false;
+        if (!Reuse(out, root, path)) return false;
+        stamps[slot].second = it->second;
+        if (outputs) outputs->push_back({path, it->second.md5, it->second.size});
+        reused[slot] = 1;
+        return true;
+    };
+    auto remember = [&](size_t slot, const Output& o) {
+        stamps[slot].second.md5 = o.md5;
+        stamps[slot].second.size = o.size;
+    };
+    auto newSlot = [&](std::string key, std::string fingerprint) {
+        stamps.push_back({std::move(key), Stamp{options.incremental ? std::move(fingerprint) : "", "", 0}});
+        reused.push_back(0);
+        return stamps.size() - 1;
+    };
+
     std::vector<std::function<void(std::vector<std::string>&, std::vector<Output>&)>> tasks;
     for (const auto& b : plan.bundles) {
-        tasks.push_back([&, bp = &b](std::vector<std::string>& errors, std::vector<Output>& outputs) {
+        size_t slot = newSlot("bundle:" + b.name, options.incremental ? BundleFingerprint(b) : "");
+        tasks.push_back([&, bp = &b, slot](std::vector<std::string>& errors, std::vector<Output>& outputs) {
             const PlannedBundle& bundle = *bp;
+            if (options.incremental && reuse(slot, "bundle:" + bundle.name, bundle.name, &outputs)) {
+                uint64_t bytes = 0;
+                for (const auto& a : bundle.assets) bytes += a.size;
+                advance(bytes);
+                return;
+            }
             size_t before = errors.size();
-            if (bundle.lua) CheckScripts(bundle, errors);
-            else CheckPictures(bundle, errors);
+            if (bundle.lua) CheckScripts(bundle, plan.sourceRoot, errors);
+            else {
+                CheckPictures(bundle, plan.sourceRoot, errors);
+                CheckSounds(bundle, plan.sourceRoot, errors);
+            }
             uint64_t bytes = 0;
             for (const auto& a : bundle.assets) bytes += a.size;
             if (errors.size() == before) {
@@ -206,7 +352,10 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
                 for (const auto& a : bundle.assets) writer.AddAsset(a);
                 std::string why;
                 if (!writer.WriteToFile(root + "/" + bundle.name, &why)) errors.push_back(why);
-                else if (auto o = Measure(root, bundle.name, errors)) outputs.push_back(*o);
+                else if (auto o = Measure(root, bundle.name, errors)) {
+                    outputs.push_back(*o);
+                    remember(slot, *o);
+                }
             }
             advance(bytes);
         });
@@ -233,19 +382,33 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
         advance(plan.configText.size());
     });
     for (const auto& f : plan.files) {
-        tasks.push_back([&, fp = &f](std::vector<std::string>& errors, std::vector<Output>& outputs) {
+        size_t slot = newSlot("file:" + f.path, options.incremental ? Fingerprint(SourceStamp(f.source)) : "");
+        tasks.push_back([&, fp = &f, slot](std::vector<std::string>& errors, std::vector<Output>& outputs) {
+            if (options.incremental && reuse(slot, "file:" + fp->path, fp->path, &outputs)) {
+                advance(fp->size);
+                return;
+            }
             auto digest = CopyAndHash(fp->source, root + "/" + fp->path, advance);
             std::error_code sizeError;
             uint64_t size = digest ? fs::file_size(root + "/" + fp->path, sizeError) : 0;
             if (!digest) errors.push_back(digest.error());
             else if (sizeError) errors.push_back(root + "/" + fp->path + ": cannot be measured: " + sizeError.message());
-            else outputs.push_back({fp->path, digest.value(), size});
+            else {
+                outputs.push_back({fp->path, digest.value(), size});
+                remember(slot, outputs.back());
+            }
         });
     }
     for (const auto& f : plan.packageOnly) {
-        tasks.push_back([&, fp = &f](std::vector<std::string>& errors, std::vector<Output>&) {
+        size_t slot = newSlot("package:" + f.path, options.incremental ? Fingerprint(SourceStamp(f.source)) : "");
+        tasks.push_back([&, fp = &f, slot](std::vector<std::string>& errors, std::vector<Output>&) {
+            if (options.incremental && reuse(slot, "package:" + fp->path, fp->path, nullptr)) {
+                advance(fp->size);
+                return;
+            }
             auto digest = CopyAndHash(fp->source, root + "/" + fp->path, advance);
             if (!digest) errors.push_back(digest.error());
+            else remember(slot, {fp->path, digest.value(), fp->size});
         });
     }
 
@@ -273,6 +436,25 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
     }
     Status s = WriteFileAtomically(root + "/versions.csv", "\xEF\xBB\xBF" + manifest.CreateCsvFile());
     if (s) s = WriteFileAtomically(root + "/FileInfos.txt", FileInfosJson(records));
+    if (s && options.incremental) {
+        std::map<std::string, Stamp> next(stamps.begin(), stamps.end());
+        s = WriteFileAtomically(root + "/" + kStampFile, StampsJson(next));
+    }
+    // What differs from the package this one replaces, by the records of the two manifests.
+    std::vector<std::string> changed;
+    {
+        auto before = VersionInfo::Parse(ReadAll((out / "versions.csv").string()), true);
+        std::map<std::string, std::string> old;
+        if (before.ok())
+            for (const auto& r : before.info->infoList) old[r->path] = r->md5;
+        for (const auto& r : records) {
+            auto it = old.find(r.path);
+            if (it == old.end() || it->second != r.md5) changed.push_back(r.path);
+            if (it != old.end()) old.erase(it);
+        }
+        for (const auto& [path, md5] : old) changed.push_back(path);
+        std::sort(changed.begin(), changed.end());
+    }
     if (!s) {
         d.errors.push_back(s.error());
         fs::remove_all(staging, ec);
@@ -290,7 +472,10 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
         return false;
     }
     fs::remove_all(old, ec);
-    if (summary) *summary = {plan.bundles.size() + 1, records.size(), bytes};
+    if (summary) {
+        *summary = {plan.bundles.size() + 1, records.size(), bytes, 0, 0, std::move(changed)};
+        for (char r : reused) ++(r ? summary->reused : summary->rebuilt);
+    }
     return true;
 }
 

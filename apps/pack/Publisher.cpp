@@ -14,6 +14,7 @@
 #include "launch/AppConfig.h"
 #include "launch/ChannelVersion.h"
 #include "launch/ContentPath.h"
+#include "launch/ContentPlatform.h"
 #include "launch/VersionInfo.h"
 #include "launch/VersionNumber.h"
 
@@ -81,11 +82,13 @@ std::string ChannelListJson(const std::vector<ChannelVersion>& list) {
 
 bool Publisher::Publish(const std::string& packageDir, const std::string& serverRoot, const PublishOptions& options,
                         Diagnostics& d, PublishSummary* summary) {
-    if (!IsFolderName(options.platform)) {
-        d.Error("--platform", "\"" + options.platform + "\" is not a folder name");
+    auto platform = ContentPlatform::CanonicalFolder(options.platform);
+    if (!platform) {
+        d.Error("--platform", "\"" + options.platform + "\" is not a platform the client asks for (" +
+                                  ContentPlatform::FolderList() + ")");
         return false;
     }
-    const std::string platformDir = serverRoot + "/version/" + options.platform;
+    const std::string platformDir = serverRoot + "/version/" + *platform;
     {
         // The next build replaces the package folder as a whole, server tree and all.
         std::error_code ec;

@@ -8,6 +8,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Tovela::Player {
@@ -23,6 +25,7 @@ FirstScene FirstScene::Load() {
         Engine::RectTransform::Ensure(root.get());
         root->AddComponent<Engine::Canvas>();
         s.scaler = root->AddComponent<Engine::CanvasScaler>();
+        root->AddComponent<Engine::GraphicRaycaster>();
         s.gameTemplate = Engine::GameObject::CreateTemplate("DownLoadGame");
         s.gameTemplate->AddComponent<DownLoadGame>();
         Engine::GameObject* managerObject = Engine::GameObject::Create("UpdateManager", root->transform());
@@ -35,6 +38,8 @@ FirstScene FirstScene::Load() {
         s.manager->gameLaunch = s.launch;
         s.root = Engine::SceneManager::GetActiveScene()->AddRootObject(root);
         s.reporter = Engine::GameObject::Create("Reporter");
+        s.eventSystem = Engine::GameObject::Create("EventSystem");
+        s.eventSystem->AddComponent<Engine::EventSystem>();
         return true;
     });
     Engine::SceneManager::LoadScene(kName);

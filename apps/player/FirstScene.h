@@ -1,6 +1,7 @@
-// The first scene of the client, as an app's first scene holds it: the launcher with its canvas
-// and canvas scaler, the update manager on a direct child (with its launch-time download driver
-// and the per-game download template), and the on-screen log viewer "Reporter". The launcher
+// The first scene of the client, as an app's first scene holds it: the launcher with its canvas,
+// canvas scaler and raycaster, the update manager on a direct child (with its launch-time
+// download driver and the per-game download template), the on-screen log viewer "Reporter", and
+// the "EventSystem" that turns pointer input into UI events. The launcher
 // builds nothing of this itself; the engine loads it, and from the launcher's first frame the
 // boot runs.
 #pragma once
@@ -25,6 +26,7 @@ struct FirstScene {
     Engine::CanvasScaler* scaler = nullptr;
     UpdateManager* manager = nullptr;
     Engine::GameObject* reporter = nullptr;
+    Engine::GameObject* eventSystem = nullptr;
     // The download template lives outside the scene, as a stored template does.
     std::shared_ptr<Engine::GameObject> gameTemplate;
 

@@ -1,6 +1,7 @@
 #include "LoadingScreenView.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "launch/GameLaunch.h"
 #include "launch/UIInitLoading.h"
@@ -100,6 +101,31 @@ void LoadingScreenView::Refresh() {
         if (ui->confirm) ui->confirm->onClick.Invoke();
         else ui->OnClickConfirm();
     }
+}
+
+namespace {
+
+// On a terminal the bar is redrawn in place; a log line must start below it, not after it.
+class BelowTheBar : public Engine::TerminalSink {
+public:
+    BelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum)
+        : TerminalSink(minimum), view_(view), minimum_(minimum) {}
+    void Write(Engine::LogLevel level, std::string_view line) override {
+        if (level < minimum_) return;
+        view_.BreakBarLine();
+        TerminalSink::Write(level, line);
+    }
+
+private:
+    LoadingScreenView& view_;
+    Engine::LogLevel minimum_;
+};
+
+}  // namespace
+
+void UseTerminalBelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum) {
+    Engine::Log::ClearSinks();
+    Engine::Log::AddSink(std::make_shared<BelowTheBar>(view, minimum));
 }
 
 }  // namespace Tovela::Player

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 
 namespace Tovela {
@@ -46,5 +47,9 @@ private:
     int panelsShown_ = 0;
     long long seenFrame_ = -1;
 };
+
+// Replaces the log's sinks with the terminal at `minimum`, each line starting below the bar the
+// view may have left open for redrawing.
+void UseTerminalBelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum);
 
 }  // namespace Tovela::Player

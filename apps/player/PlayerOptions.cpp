@@ -2,41 +2,111 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "launch/ContentPlatform.h"
+#include "platform/bundle/AssetBundle.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
+#include "util/Md5.h"
 
 namespace Tovela::Player {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool Refuse(const std::string& line) {
+    std::fprintf(stderr, "tovela-player: %s\n", line.c_str());
+    return false;
+}
+
+constexpr const char* kLoadingScreen = "uiinit";
+
+// Why the boot could not put up its loading screen from this package (and this writable
+// directory, whose installed copy wins), or "" when it can.
+std::string LoadingScreenProblem(const fs::path& package, const fs::path& data, bool dataCounts) {
+    std::error_code ec;
+    fs::path bundlePath = dataCounts && fs::is_regular_file(data / kLoadingScreen, ec) ? data / kLoadingScreen
+                                                                                       : package / kLoadingScreen;
+    const std::string help = " (the loading screen: the bundle \"uiinit\" with the template \"uiinit\"; "
+                             "docs/getting-started.md shows one, `tovela-pack init` writes one)";
+    if (!fs::is_regular_file(bundlePath, ec))
+        return "the package has no loading screen: " + bundlePath.string() + " does not exist" + help;
+    Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromFile(bundlePath.string());
+    if (!bundle) return "the loading screen bundle " + bundlePath.string() + " cannot be opened" + help;
+    bool found = bundle->index().Find(kLoadingScreen, Engine::AssetKind::GameObject) != nullptr;
+    bundle->Unload(false);
+    if (!found) return "the loading screen bundle " + bundlePath.string() + " holds no template \"uiinit\"" + help;
+    return "";
+}
+
+// Development builds of one source tree share a cache folder named after it.
+std::string DefaultCacheDir(const std::string& source) {
+    std::error_code ec;
+    fs::path abs = fs::weakly_canonical(source, ec);
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base = xdg && *xdg ? fs::path(xdg) : home && *home ? fs::path(home) / ".cache" : fs::temp_directory_path(ec);
+    std::string tag = Md5::OfBytes(abs.string()).value_or("00000000").substr(0, 8);
+    return (base / "tovela-player" / "dev" / (abs.filename().string() + "-" + tag)).string();
+}
+
+// Creates `dir` and the folders above it that are missing; on failure removes what it created.
+bool CreateDirectory(const fs::path& dir, std::string& why) {
+    std::error_code ec;
+    fs::path first;  // the outermost folder this call creates
+    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        first = p;
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    if (!ec && fs::is_directory(dir, ec)) return true;
+    why = ec ? ec.message() : "not a folder";
+    if (!first.empty()) fs::remove_all(first, ec);
+    return false;
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     CLI::App app{"tovela-player: runs the client headless on a package and a writable directory"};
     app.add_option("--package-dir", o.packageDir, "package data directory (the shipped content)");
-    app.add_option("--data-dir", o.dataDir, "writable data directory (the installed content)");
+    auto* data = app.add_option("--data-dir", o.dataDir, "writable data directory (the installed content)");
     app.add_option("--frames", o.frames, "stop after this many frames (0: no limit)");
     app.add_option("--seconds", o.seconds, "stop after this many seconds of frame time (0: no limit)");
     app.add_flag("--stepped", o.stepped, "stepped clock: every frame is 1/60 s, run as fast as possible");
     std::string screen;
     app.add_option("--screen", screen, "screen size WxH in pixels (default 1080x1920)");
-    app.add_option("--platform", o.platform, "the platform played: Android, IPhonePlayer, WebGLPlayer");
+    app.add_option("--platform", o.platform, "the platform folder played: " + ContentPlatform::FolderList());
     app.add_option("--log-level", o.logLevel, "info, warning or error")->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_flag("--fresh", o.fresh, "empty the writable directory first");
     app.add_option("--auto-confirm", o.autoConfirmSeconds,
                    "seconds before the loading screen's panel is confirmed for you (negative: never)");
-    app.add_option("--scripts", o.scriptsDir, "development mode: run loose scripts from this folder");
-    app.add_option("--main", o.mainModule, "development mode: the module whose Start is called");
+    app.add_option("--input", o.inputFile, "input events to play (tap, drag, type); see docs/getting-started.md");
+    auto* dev = app.add_option("--dev", o.devSource,
+                               "development mode: build this content source tree, run it, rebuild and restart on "
+                               "every change");
+    app.add_option("--cache", o.cacheDir, "development mode: where the package and the writable directory live")
+        ->needs(dev);
+    auto* scripts = app.add_option("--scripts", o.scriptsDir, "loose-scripts mode: run scripts from this folder");
+    app.add_option("--main", o.mainModule, "loose-scripts mode: the module whose Start is called "
+                                           "(default Start.Lua.GameMain)")
+        ->needs(scripts);
+    dev->excludes(scripts);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
         return false;
     }
+    o.dataDirGiven = data->count() > 0;
     if (!screen.empty()) {
         int w = 0, h = 0;
         if (std::sscanf(screen.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
@@ -54,51 +124,60 @@ Engine::LogLevel LogLevelOf(const std::string& name) {
     return name == "error" ? Engine::LogLevel::Error : name == "warning" ? Engine::LogLevel::Warning : Engine::LogLevel::Info;
 }
 
-bool ApplyOptions(const PlayerOptions& o) {
+bool ApplyOptions(PlayerOptions& o) {
     Engine::Log::ClearSinks();
     Engine::Log::AddSink(std::make_shared<Engine::TerminalSink>(LogLevelOf(o.logLevel)));
 
-    Engine::RuntimePlatform platform;
-    if (!Engine::ParseRuntimePlatform(o.platform, platform)) {
-        std::fprintf(stderr, "tovela-player: unknown platform '%s'\n", o.platform.c_str());
-        return false;
-    }
-    Engine::Application::SetPlatform(platform);
-
+    // Everything that can refuse the set-up is checked before anything is created.
+    auto platform = ContentPlatform::PlatformOf(o.platform);
+    if (!platform) return Refuse("unknown platform '" + o.platform + "' (one of " + ContentPlatform::FolderList() + ")");
     std::error_code ec;
-    fs::path data = fs::absolute(o.dataDir, ec);
-    if (o.fresh) fs::remove_all(data, ec);
-    fs::create_directories(data, ec);
-    if (ec || !fs::is_directory(data)) {
-        std::fprintf(stderr, "tovela-player: cannot use the writable directory %s: %s\n", data.c_str(),
-                     ec.message().c_str());
-        return false;
+    if (!o.inputFile.empty() && !fs::is_regular_file(o.inputFile, ec))
+        return Refuse("the input file " + fs::absolute(o.inputFile, ec).string() + " does not exist");
+    fs::path data = fs::absolute(o.dataDir, ec).lexically_normal();
+    fs::path package;
+    if (!o.devSource.empty()) {
+        if (!fs::is_directory(o.devSource, ec))
+            return Refuse("the content source tree " + fs::absolute(o.devSource, ec).string() + " does not exist");
+    } else if (o.scriptsDir.empty()) {
+        package = fs::absolute(o.packageDir, ec).lexically_normal();
+        if (!fs::is_directory(package, ec)) return Refuse("the package directory " + package.string() + " does not exist");
+        if (fs::directory_iterator(package, ec); ec)
+            return Refuse("cannot read the package directory " + package.string() + ": " + ec.message());
+        if (std::string why = LoadingScreenProblem(package, data, !o.fresh); !why.empty()) return Refuse(why);
+    } else if (!fs::is_directory(o.scriptsDir, ec)) {
+        return Refuse("the scripts folder " + fs::absolute(o.scriptsDir, ec).string() + " does not exist");
     }
+    // Development mode builds its package into its cache and keeps its writable directory there
+    // unless told otherwise.
+    if (!o.devSource.empty()) {
+        if (o.cacheDir.empty()) o.cacheDir = DefaultCacheDir(o.devSource);
+        fs::path cache = fs::absolute(o.cacheDir, ec).lexically_normal();
+        fs::path source = fs::weakly_canonical(o.devSource, ec);
+        auto [s, c] = std::mismatch(source.begin(), source.end(), cache.begin(), cache.end());
+        if (s == source.end()) return Refuse("the cache " + cache.string() + " lies inside the content source tree; "
+                                             "choose one beside it (--cache)");
+        o.cacheDir = cache.string();
+        package = cache / "package";
+        if (!o.dataDirGiven) data = cache / "data";
+    }
+
+    if (o.fresh) fs::remove_all(data, ec);
+    std::string why;
+    if (!CreateDirectory(data, why)) return Refuse("cannot use the writable directory " + data.string() + ": " + why);
     // A directory that exists but refuses files would only show up later as failed copies and
     // downloads behind the error panel; say so now.
     {
         fs::path probe = data / ".tovela-write-probe";
         FILE* f = std::fopen(probe.c_str(), "wb");
-        if (!f) {
-            std::fprintf(stderr, "tovela-player: cannot write to the writable directory %s\n", data.c_str());
-            return false;
-        }
+        if (!f) return Refuse("cannot write to the writable directory " + data.string());
         std::fclose(f);
         fs::remove(probe, ec);
     }
+    Engine::Application::SetPlatform(*platform);
     Engine::Application::SetPersistentDataPath(data.string());
     Engine::Application::SetTemporaryCachePath((data / ".cache").string());
-    if (o.scriptsDir.empty()) {
-        fs::path package = fs::absolute(o.packageDir, ec);
-        if (!fs::is_directory(package)) {
-            std::fprintf(stderr, "tovela-player: the package directory %s does not exist\n", package.c_str());
-            return false;
-        }
-        if (fs::directory_iterator(package, ec); ec) {
-            std::fprintf(stderr, "tovela-player: cannot read the package directory %s: %s\n", package.c_str(),
-                         ec.message().c_str());
-            return false;
-        }
+    if (!package.empty()) {
         Engine::Application::SetStreamingAssetsPath(package.string());
         Engine::Application::SetDataPath(package.parent_path().string());
     }

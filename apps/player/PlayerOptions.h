@@ -10,6 +10,7 @@ namespace Tovela::Player {
 struct PlayerOptions {
     std::string packageDir = "package";
     std::string dataDir = "data";
+    bool dataDirGiven = false;
     int frames = 0;        // 0: no frame limit
     double seconds = 0;    // 0: no time limit
     bool stepped = false;  // stepped clock (1/60 s per frame, as fast as the machine goes)
@@ -20,8 +21,13 @@ struct PlayerOptions {
     bool fresh = false;
     // Seconds before the loading screen's panel is confirmed on the player's behalf (<0: never).
     double autoConfirmSeconds = 2.0;
-    std::string scriptsDir;  // development mode: loose scripts, no bundles, no update
-    std::string mainModule;
+    std::string inputFile;   // headless input events (InputScript)
+    // Loose-scripts mode: scripts from a folder, no bundles, no update.
+    std::string scriptsDir;
+    std::string mainModule = "Start.Lua.GameMain";
+    // Development mode: the content source tree, built into `cacheDir`.
+    std::string devSource;
+    std::string cacheDir;
 };
 
 // The log level named by --log-level.
@@ -30,10 +36,10 @@ Engine::LogLevel LogLevelOf(const std::string& name);
 // Parses argv; on a usage error prints it and returns false with exitCode set.
 bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);
 
-// Development mode: runs `mainModule` from the loose scripts of `scriptsDir`.
-int RunDevelopmentMode(const PlayerOptions& options);
-
-// Applies paths, platform, screen and clock to the engine; false with a one-line reason printed.
-bool ApplyOptions(const PlayerOptions& options);
+// Checks what can be checked without changing anything (the platform, the package folder and its
+// loading screen, the development source), then applies paths, platform, screen and clock to the
+// engine and creates the writable directory. False with a one-line reason printed; a refused
+// set-up leaves the disk as it was.
+bool ApplyOptions(PlayerOptions& options);
 
 }  // namespace Tovela::Player

@@ -1,6 +1,7 @@
 // The cost of one frame with many ticking components and many suspended frame tasks, printed
 // per component and per task, beside a plain loop of virtual calls over the same count (the
-// floor any per-frame dispatch pays).
+// floor any per-frame dispatch pays). The peer's hook is defined in another translation unit,
+// as every component's is, so that the compiler cannot inline it into the loop.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Task.h"
+#include "engine/PlainTicker.h"
 
 using namespace Engine;
 
@@ -26,8 +28,10 @@ struct Never {
 
 Task Sleeper(std::shared_ptr<Never> op) { co_await op; }
 
-struct PlainTicker {
-    virtual ~PlainTicker() = default;
+// The same loop with the call inlined: what the compiler makes of a virtual call whose only
+// target it can see. Printed beside the peer so that the two are not mistaken for each other.
+struct InlinedTicker {
+    virtual ~InlinedTicker() = default;
     virtual void Update() { ++ticks; }
     long long ticks = 0;
 };
@@ -58,11 +62,18 @@ int main() {
     double withTasks = SecondsPerFrame(kFrames);
 
     std::vector<std::unique_ptr<PlainTicker>> plain;
-    for (int i = 0; i < kCount; ++i) plain.push_back(std::make_unique<PlainTicker>());
+    for (int i = 0; i < kCount; ++i) plain.push_back(MakePlainTicker());
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f)
         for (auto& p : plain) p->Update();
     double plainFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
+
+    std::vector<std::unique_ptr<InlinedTicker>> inlined;
+    for (int i = 0; i < kCount; ++i) inlined.push_back(std::make_unique<InlinedTicker>());
+    t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f)
+        for (auto& p : inlined) p->Update();
+    double inlinedFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
 
     double perComponent = (withTickers - empty) / kCount;
     double perTask = (withTasks - withTickers) / kCount;
@@ -73,6 +84,8 @@ int main() {
     std::printf("  per suspended task          %10.1f ns (one readiness check per frame)\n", perTask * 1e9);
     std::printf("  peer: plain virtual call    %10.1f ns\n", perPlain * 1e9);
     std::printf("  ratio component / peer      %10.1fx\n", perPlain > 0 ? perComponent / perPlain : 0.0);
+    std::printf("  (inlined increment, no call %10.1f ns, ratio %.1fx)\n", inlinedFrame / kCount * 1e9,
+                inlinedFrame > 0 ? perComponent / (inlinedFrame / kCount) : 0.0);
     std::printf("  full frame                  %10.2f us\n", withTasks * 1e6);
     rt.Reset();
     return 0;

@@ -2,6 +2,8 @@
 
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
+
 namespace Tovela::JsonFields {
 
 namespace {
@@ -22,11 +24,28 @@ bool Parse(std::string_view text, rapidjson::Document& doc, std::string* error) 
     // Iterative: deep nesting cannot exhaust the stack. Not full precision: that number path of
     // RapidJSON 1.1 reads out of bounds on long runs of zeros, and nothing here needs it.
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        return Fail(error, std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                               " at offset " + std::to_string(doc.GetErrorOffset()));
-    }
+    if (doc.HasParseError()) return Fail(error, ParseErrorText(text, doc));
     return true;
+}
+
+std::string PositionOf(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {  // continuation bytes belong to the character before
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string ParseErrorText(std::string_view text, const rapidjson::Document& doc) {
+    return std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at " +
+           PositionOf(text, doc.GetErrorOffset());
 }
 
 bool ReadString(const rapidjson::Value& obj, const char* key, std::string& out, std::string* error) {

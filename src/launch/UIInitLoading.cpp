@@ -72,9 +72,11 @@ void UIInitLoading::Start() {
     ShowBar(false);
     SetLabel(BtnConfirmText, Text("common_btn_confirm"));
     HideWaiting();
+    // A template without a background or logo widget has no picture to show there, and a
+    // picture read for nobody would only log that it is missing.
     auto* resources = ResourcesManager::Instance();
-    StartTask(resources->ShowRawImage(bg, bgName, bgSetNativeSize));
-    StartTask(resources->ShowRawImage(logo, logoName, logoSetNativeSize));
+    if (bg) StartTask(resources->ShowRawImage(bg, bgName, bgSetNativeSize));
+    if (logo) StartTask(resources->ShowRawImage(logo, logoName, logoSetNativeSize));
 }
 
 void UIInitLoading::SetStatus(const std::string& code) { SetLabel(status, Text(code)); }

@@ -1,5 +1,7 @@
 #include "resources/PathUtil.h"
 
+#include "launch/ContentPlatform.h"
+
 namespace Tovela {
 
 using Engine::RuntimePlatform;
@@ -13,16 +15,7 @@ std::optional<std::string> PathUtil::GetPlatformName() {
 }
 
 std::optional<std::string> PathUtil::GetPlatformName(RuntimePlatform platform) {
-    switch (platform) {
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "iOS";
-        case RuntimePlatform::OSXPlayer:
-        case RuntimePlatform::OSXEditor: return "OSX";
-        case RuntimePlatform::WindowsPlayer:
-        case RuntimePlatform::WindowsEditor: return "StandaloneWindows64";
-        case RuntimePlatform::WebGLPlayer: return "WebGL";
-        default: return std::nullopt;
-    }
+    return ContentPlatform::FolderOf(platform);
 }
 
 std::optional<std::string> PathUtil::GetAssetBundlesFolderName() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "launch/UpdateManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/bundle/TextAsset.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -37,10 +38,6 @@
 #include "resources/ResCatch.h"
 #include "util/MonoSingleton.h"
 
-#if __has_include("platform/media/AudioClip.h")
-#include "platform/media/AudioClip.h"
-#define TOVELA_HAS_AUDIO_CLIP 1
-#endif
 #if __has_include("platform/ui/RawImage.h")
 #include "platform/ui/RawImage.h"
 #define TOVELA_HAS_RAW_IMAGE 1
@@ -102,7 +99,6 @@ public:
                       const std::string& requesterName) {
         GetUncached<Engine::TextAsset>(bundleName, assetName, std::move(callback), requesterName);
     }
-#ifdef TOVELA_HAS_AUDIO_CLIP
     using SoundCallBack = AssetCallBack<Engine::AudioClip>;
     void GetSoundSync(const std::string& bundleName, const std::string& assetName, SoundCallBack callback,
                       const std::string& requesterName) {
@@ -116,7 +112,6 @@ public:
                                 const std::string& requesterName) {
         return AssetBundleMgr::GetAsset<Engine::AudioClip>(bundleName, assetName, requesterName);
     }
-#endif
 
     // --- direct getters: the open bundle or a synchronous open; no cache, no fallback ---
     Engine::Texture2D* GetRawImageSync(const std::string& assetBundleName, const std::string& assetName,
@@ -271,11 +266,8 @@ Engine::Task ResourcesManager::LoadObjAsync(std::string assetBundleName, std::st
         }
     }
     T* asset = AssetBundleMgr::GetAsset<T>(assetBundleName, assetName, requesterName);
-    if constexpr (std::is_same_v<T, Engine::Sprite> || std::is_same_v<T, Engine::Texture2D>
-#ifdef TOVELA_HAS_AUDIO_CLIP
-                  || std::is_same_v<T, Engine::AudioClip>
-#endif
-    ) {
+    if constexpr (std::is_same_v<T, Engine::Sprite> || std::is_same_v<T, Engine::Texture2D> ||
+                  std::is_same_v<T, Engine::AudioClip>) {
         AddCatch(assetBundleName, assetName, requesterName, asset);
     }
     callback(asset, assetName);

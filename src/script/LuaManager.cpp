@@ -82,6 +82,22 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
     }
 }
 
+std::string LuaManager::WhereLooked(const std::string& module) {
+    std::string filepath = module;
+    std::replace(filepath.begin(), filepath.end(), '.', '/');
+    std::string moduleKey = Lower(GetModuleName(filepath));
+    filepath += ".lua";
+    if (!looseScriptsFolder.empty()) return "no file '" + looseScriptsFolder + "/" + filepath + "' (loose scripts)";
+    if (AssetBundleMgr::SimulateAssetBundleInEditor)
+        return "no file '" + Engine::Application::dataPath() + "/" + luaScriptsFolder + "/" + filepath + "'";
+    if (filepath == "libpdebug.lua" || moduleKey == bindingModuleNamespace || moduleKey == "socket") return "";
+    const std::string bundlePath = AssetBundleMgr::LoadABPath + "/luabytes/" + moduleKey;
+    auto it = abDict.find(moduleKey);
+    if (it == abDict.end() || !it->second)
+        return "no open Lua bundle '" + moduleKey + "' (" + bundlePath + "; a game's bundle opens with ResourcesManager.LoadLuaModule)";
+    return "no asset '" + GetLuaFileName(filepath) + ".bytes' in the Lua bundle '" + moduleKey + "' (" + bundlePath + ")";
+}
+
 void LuaManager::InitLuaEnv() {
     if (!AssetBundleMgr::SimulateAssetBundleInEditor && looseScriptsFolder.empty()) LoadLuaAssetBundle("start");
     ScriptApi::RegisterAll();
@@ -92,12 +108,13 @@ void LuaManager::InitLuaEnv() {
         return;
     }
     luaEnv->core()->onError = [](const std::string&) { ++uncaughtErrors_; };
-    luaEnv->AddLoader(&LuaManager::CustomLoader);
+    luaEnv->AddLoader(&LuaManager::CustomLoader, &LuaManager::WhereLooked);
     luaEnv->AddBuildin("pb", Engine::ProtobufModule::Open);
     luaEnv->AddBuildin("rapidjson", Engine::RapidJsonModule::Open);
-    Engine::LuaEnv* env = luaEnv.get();
-    require = [env](const std::string& path) -> Engine::LuaTable {
-        Engine::LuaFunction req(env->GetGlobal("require"));
+    // The global table rather than the environment: a reference reads as empty once the
+    // environment is disposed, a pointer to it would dangle.
+    require = [globals = luaEnv->Global()](const std::string& path) -> Engine::LuaTable {
+        Engine::LuaFunction req(globals.GetPath("require"));
         Engine::LuaRef result = req.Call<Engine::LuaRef>(path);
         return result.type() == LUA_TTABLE ? Engine::LuaTable(result) : Engine::LuaTable();
     };
@@ -150,8 +167,10 @@ Engine::LuaTable LuaManager::DoFile(const std::string& luaPath) {
 
 Engine::LuaTable LuaManager::Require(const std::string& luaPath) {
     if (!require) return {};
+    // A copy: the module being required may reset the host, which drops `require` mid-call.
+    auto call = require;
     try {
-        return require(luaPath);
+        return call(luaPath);
     } catch (const Engine::LuaException& e) {
         Log::Error(e.what());
         return {};

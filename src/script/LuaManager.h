@@ -70,6 +70,9 @@ public:
     static std::string GetModuleName(const std::string& filepath);
     // The module loader: rewrites `filepath` to the resolved path, returns the bytes or nothing.
     static std::optional<std::vector<uint8_t>> CustomLoader(std::string& filepath);
+    // Where CustomLoader looked for a module it did not find: the loose file (development mode)
+    // or the Lua bundle and asset name; "" for the names it leaves to other searchers.
+    static std::string WhereLooked(const std::string& module);
 
     void StartGame();
     void LoadScript(const std::string& scriptName);

@@ -4,16 +4,13 @@
 
 #include <lua.hpp>
 
-#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Runtime.h"
-#include "platform/engine/Time.h"
 #include "platform/lua/LuaStack.h"
 #include "script/LuaManager.h"
 
 namespace Tovela {
 
-int ScriptDevRunner::Run() {
+std::optional<ScriptDevRunner::Exit> ScriptDevRunner::Start() {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (options_.scriptsDir.empty() || !fs::is_directory(options_.scriptsDir, ec)) {
@@ -24,8 +21,6 @@ int ScriptDevRunner::Run() {
         reason_ = "no main module given";
         return BadSetup;
     }
-    auto& rt = Engine::Runtime::Get();
-    if (options_.realClock) rt.UseRealClock(); else rt.UseSteppedClock();
     LuaManager::looseScriptsFolder = fs::absolute(options_.scriptsDir).string();
     int errorsBefore = LuaManager::uncaughtErrors();
     LuaManager* host = LuaManager::Instance();
@@ -58,27 +53,7 @@ int ScriptDevRunner::Run() {
         reason_ = "Start raised a Lua error";
         return ScriptError;
     }
-    for (;;) {
-        if (LuaManager::uncaughtErrors() > errorsBefore) {
-            reason_ = "a script error reached the host";
-            return ScriptError;
-        }
-        if (Engine::Application::isQuitRequested()) {
-            reason_ = "the scripts quit the app";
-            return Engine::Application::exitCode();
-        }
-        if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) {
-            reason_ = "the frame limit ran out";
-            return Limit;
-        }
-        if (options_.maxSeconds > 0 && Engine::Time::unscaledTime() >= options_.maxSeconds) {
-            reason_ = "the time limit ran out";
-            return Limit;
-        }
-        rt.Step();
-        ++frames_;
-        if (options_.realClock) rt.SleepUntilNextFrame();
-    }
+    return std::nullopt;
 }
 
 }  // namespace Tovela

@@ -1,5 +1,7 @@
 #include "script/TimerWheel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Tovela {
@@ -10,6 +12,7 @@ void TimerWheel::List::PushBack(Timer* t) {
     if (last) last->next = t; else first = t;
     last = t;
     t->container = this;
+    ++size;
 }
 
 void TimerWheel::List::Remove(Timer* t) {
@@ -17,6 +20,7 @@ void TimerWheel::List::Remove(Timer* t) {
     if (t->next) t->next->prev = t->prev; else last = t->prev;
     t->prev = t->next = nullptr;
     t->container = nullptr;
+    --size;
 }
 
 TimerWheel::Timer* TimerWheel::List::PopFront() {
@@ -45,6 +49,7 @@ void TimerWheel::init() {
     }
     mapSnTimer.clear();
     executeTimers = List();
+    inWheels = 0;
     for (int i = 0; i < wheel_count; ++i) {
         Wheel& w = wheels[i];
         w.head = 0;
@@ -55,7 +60,13 @@ void TimerWheel::init() {
     }
 }
 
-int TimerWheel::now() const { return static_cast<int>(nowTime * 1000.0f); }
+int TimerWheel::now() const {
+    // The product stays in single precision like every sum of the scheduler; `tick` keeps it
+    // finite. Truncation toward zero, then the low 32 bits.
+    double ms = std::trunc(static_cast<double>(nowTime * 1000.0f));
+    double turns = std::floor(ms / 4294967296.0);
+    return static_cast<int>(static_cast<uint32_t>(ms - turns * 4294967296.0));
+}
 
 void TimerWheel::Wheel::add(int delay, Timer* tm) {
     int slot = (head + (delay - (dialSize - jiffies_msec)) / dialSize) % dial_scale;
@@ -75,6 +86,7 @@ void TimerWheel::innerAdd(int deadline, Timer* tm) {
         }
     }
     target->add(delay, tm);
+    ++inWheels;
 }
 
 int TimerWheel::Add(int delay, int cycle, Handler handler) {
@@ -95,7 +107,25 @@ int TimerWheel::AddDelay(int delay, std::function<void(int)> handler) {
 }
 
 void TimerWheel::Unlink(Timer* tm) {
-    if (tm->container) tm->container->Remove(tm);
+    if (!tm->container) return;
+    if (tm->container != &executeTimers) --inWheels;
+    tm->container->Remove(tm);
+}
+
+void TimerWheel::TakeSlot(List& slot, List& into) {
+    inWheels -= slot.size;
+    into.AppendAll(slot);
+}
+
+void TimerWheel::TurnEmptyWheels(int64_t jiffies) {
+    // The heads count jiffies in base 256, wheel 0 the lowest digit, modulo a full turn of all.
+    uint64_t count = 0;
+    for (int i = wheel_count - 1; i >= 0; --i) count = count * dial_scale + static_cast<uint64_t>(wheels[i].head);
+    count += static_cast<uint64_t>(jiffies);
+    for (auto& w : wheels) {
+        w.head = static_cast<int>(count % dial_scale);
+        count /= dial_scale;
+    }
 }
 
 int TimerWheel::Delete(int sn) {
@@ -118,22 +148,33 @@ int TimerWheel::WheelOf(int sn) const {
 }
 
 void TimerWheel::tick(float deltaTime) {
+    if (!std::isfinite(deltaTime) || !std::isfinite((nowTime + deltaTime) * 1000.0f)) return;
     nowTime += deltaTime;
     pileSecs += deltaTime;
-    int jiffies = 0;
+    int64_t jiffies = 0;
+    if (pileSecs >= kBulkSeconds) {
+        double whole = std::floor(static_cast<double>(pileSecs) / static_cast<double>(jiffies_sec));
+        whole = std::min(whole, static_cast<double>(kMaxJiffiesPerTick));
+        jiffies = static_cast<int64_t>(whole);
+        pileSecs = static_cast<float>(std::max(0.0, static_cast<double>(pileSecs) - whole * jiffies_sec));
+    }
     while (pileSecs >= jiffies_sec) {
         pileSecs -= jiffies_sec;
         ++jiffies;
     }
-    for (int j = 0; j < jiffies; ++j) {
-        executeTimers.AppendAll(wheels[0].nextDial());
+    for (int64_t j = 0; j < jiffies; ++j) {
+        if (inWheels == 0) {
+            TurnEmptyWheels(jiffies - j);
+            break;
+        }
+        TakeSlot(wheels[0].nextDial(), executeTimers);
         for (int i = 0; i < wheel_count; ++i) {
             Wheel& w = wheels[i];
             if (w.head != dial_scale) break;
             w.head = 0;
             if (!w.nextWheel) continue;
             List moving;
-            moving.AppendAll(w.nextWheel->nextDial());
+            TakeSlot(w.nextWheel->nextDial(), moving);
             while (Timer* tm = moving.PopFront()) innerAdd(tm->deadline, tm);
         }
     }
@@ -146,11 +187,14 @@ void TimerWheel::tick(float deltaTime) {
             continue;
         }
         bool again = tm->handler(tm->sn);
-        if (tm->del) continue;  // deleted by its own handler
+        // The handler may have deleted its own timer, or dropped every timer with `init`; either
+        // way the timer is gone and must not go back into a wheel.
+        auto still = mapSnTimer.find(tm->sn);
+        if (tm->del || still == mapSnTimer.end() || still->second != tm) continue;
         if (again && tm->cycle > 0) {
             innerAdd(Wrap(static_cast<int64_t>(now()) + tm->cycle), tm.get());
         } else {
-            mapSnTimer.erase(tm->sn);
+            mapSnTimer.erase(still);
         }
     }
 }

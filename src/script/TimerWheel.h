@@ -9,12 +9,23 @@
 // Handlers may add and delete timers (their own included) while `tick` runs; additions land in
 // wheel slots, so they fire no earlier than the next jiffy. A handler that throws leaves `tick`
 // at once: timers already due stay queued and fire, in order, on the next `tick`; the thrower is
-// not re-armed but keeps its serial number until `Delete`.
+// not re-armed but keeps its serial number until `Delete`. A handler that calls `init` ends its
+// own timer with all the others, whatever it answers.
+//
+// Frame times that are not finite, or that would carry the clock beyond what single precision
+// can count in milliseconds, are ignored. A long frame (a device resumed after days) is counted
+// in one step instead of one jiffy at a time, since in single precision a pile of days no longer
+// shrinks by a jiffy; once every timer is due, the remaining jiffies only turn the wheels.
+//
+// `now()` is the scheduler time in milliseconds truncated toward zero, kept to its low 32 bits:
+// past about 24.8 days it wraps to negative values as two's complement, and deadlines wrap with
+// it, so delays stay right across the wrap.
 //
 // Main thread only.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -48,10 +59,16 @@ public:
     float pileSeconds() const { return pileSecs; }
 
 private:
+    // Frames longer than this are counted in one step (see the file comment).
+    static constexpr float kBulkSeconds = 64.0f;
+    // More jiffies than every wheel together spans; beyond this a frame only turns the wheels.
+    static constexpr int64_t kMaxJiffiesPerTick = int64_t{1} << 40;
+
     struct Timer;
     struct List {
         Timer* first = nullptr;
         Timer* last = nullptr;
+        size_t size = 0;
         bool empty() const { return first == nullptr; }
         void PushBack(Timer* t);
         void Remove(Timer* t);
@@ -80,6 +97,10 @@ private:
 
     void innerAdd(int deadline, Timer* tm);
     void Unlink(Timer* tm);
+    // Moves every timer of `slot` to `into` (nullptr: a temporary list the caller gives).
+    void TakeSlot(List& slot, List& into);
+    // Turns the wheels by `jiffies` while they hold no timer.
+    void TurnEmptyWheels(int64_t jiffies);
 
     int nextSn = 0;
     std::array<Wheel, wheel_count> wheels;
@@ -89,6 +110,7 @@ private:
     // may delete its own timer.
     std::unordered_map<int, std::shared_ptr<Timer>> mapSnTimer;
     List executeTimers;
+    size_t inWheels = 0;  // timers waiting in wheel slots (not yet due)
 };
 
 }  // namespace Tovela

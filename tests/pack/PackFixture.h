@@ -27,7 +27,7 @@ public:
     // uses a lobby sprite, loose files (one with a name that needs quoting) and a shipped-only file.
     void WriteSampleTree(const std::string& version = "1.0.0") {
         Write("config.json", R"({"channel": 10000, "version": ")" + version +
-                                 R"(", "gameParam": "all", "updateUrl": "http://127.0.0.1:1", "openLog": true})");
+                                 R"(", "gameParam": "all", "updateUrl": "http://127.0.0.1:1", "updateUrls": [], "openLog": true})");
         Write("lua/Start/Lua/GameMain.lua", "GameMain = {}\nfunction GameMain.Start(p) return p end\n");
         Write("lua/Game_Keno/Rules.lua", "return { rows = 8 }\n");
         Write("lua/config.lua", "return 1\n");
@@ -47,6 +47,14 @@ public:
         Write("files/odd, \"name\" 文件.txt", "odd");
         Write("files/data/table.json", "{}");
         Write("package/adjust/token.txt", "event map");
+        WriteLoadingScreen();
+    }
+
+    // The loading screen every package needs: the bundle "uiinit" with its template.
+    void WriteLoadingScreen() {
+        Write("bundles/uiinit/bundle.json", "{}");
+        Write("bundles/uiinit/uiinit.prefab.json",
+              R"({"format": 1, "root": {"name": "uiinit", "components": [{"type": "UIInitLoading", "fields": {}}]}})");
     }
 
     std::filesystem::path Src() const { return src_; }

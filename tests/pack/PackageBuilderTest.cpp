@@ -58,7 +58,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageTheClientReads) {
         EXPECT_EQ(r->version, "1.0.0");
     }
     EXPECT_EQ(paths, (Names{"config.bytes", "data/table.json", "game_keno/ui", "lobby/common", "luabytes/config",
-                            "luabytes/game_keno", "luabytes/start", "manifest", "odd, \"name\" 文件.txt"}));
+                            "luabytes/game_keno", "luabytes/start", "manifest", "odd, \"name\" 文件.txt", "uiinit"}));
 
     std::vector<Tovela::PathAndName> shipped;
     std::string why;
@@ -105,7 +105,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageTheClientReads) {
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetAllDependencies("game_keno/ui"), Names{"lobby/common"});  // found in the template
     EXPECT_EQ(graph->GetAllAssetBundles(), (Names{"game_keno/ui", "lobby/common", "luabytes/config",
-                                                  "luabytes/game_keno", "luabytes/start"}));
+                                                  "luabytes/game_keno", "luabytes/start", "uiinit"}));
 }
 
 TEST_F(PackageBuilderTest, SameSourcesGiveTheSameBytes) {
@@ -118,7 +118,7 @@ TEST_F(PackageBuilderTest, SameSourcesGiveTheSameBytes) {
     fs::path again = dir_.path() / "again";
     ASSERT_TRUE(Build(again, d, 8)) << ::testing::PrintToString(d.errors);
     auto first = Snapshot(Out()), second = Snapshot(again);
-    EXPECT_EQ(first.size(), 12u);  // nine records, the two lists, one shipped-only file
+    EXPECT_EQ(first.size(), 13u);  // ten records, the two lists, one shipped-only file
     EXPECT_TRUE(first == second);
 
     // A rebuild into the same folder replaces the earlier package as a whole.
@@ -170,4 +170,41 @@ TEST_F(PackageBuilderTest, OutputFolderThatHoldsSomethingElseIsNeverReplaced) {
     }
     EXPECT_FALSE(fs::exists(Src() / "files/out"));
     EXPECT_TRUE(fs::exists(Src() / "config.json"));
+}
+
+// Development builds take over what did not change; what they write must still be exactly what a
+// clean build of the same sources writes.
+TEST_F(PackageBuilderTest, IncrementalBuildRemakesOnlyWhatChangedAndMatchesACleanBuild) {
+    WriteSampleTree();
+    auto build = [&](const fs::path& out, bool incremental, BuildSummary& summary) {
+        Diagnostics d;
+        auto plan = ContentSource::Scan(Src().string(), {}, d);
+        BuildOptions o;
+        o.incremental = incremental;
+        bool ok = plan && PackageBuilder::Build(*plan, out.string(), o, d, &summary);
+        EXPECT_TRUE(ok) << ::testing::PrintToString(d.errors);
+    };
+    auto withoutStamp = [](const fs::path& root) {
+        auto files = Snapshot(root);
+        files.erase(".tovela-build.json");
+        return files;
+    };
+    BuildSummary first, again, edited, clean;
+    build(Out(), true, first);
+    EXPECT_EQ(first.rebuilt, 9u);  // six bundles, two listed files, one shipped-only file
+    EXPECT_TRUE(fs::exists(Out() / ".tovela-build.json"));
+    build(Out(), true, again);
+    EXPECT_EQ(again.rebuilt, 0u);
+    EXPECT_TRUE(again.changed.empty()) << ::testing::PrintToString(again.changed);
+
+    Write("lua/Game_Keno/Rules.lua", "return { rows = 10 }\n");
+    Write("files/data/table.json", "{\"rows\": 10}");
+    build(Out(), true, edited);
+    EXPECT_EQ(edited.rebuilt, 2u);
+    EXPECT_EQ(edited.changed, (Names{"data/table.json", "luabytes/game_keno"}));
+
+    fs::path cleanOut = dir_.path() / "clean";
+    build(cleanOut, false, clean);
+    EXPECT_FALSE(fs::exists(cleanOut / ".tovela-build.json"));
+    EXPECT_TRUE(withoutStamp(Out()) == withoutStamp(cleanOut));
 }

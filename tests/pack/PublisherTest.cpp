@@ -19,7 +19,7 @@ class PublisherTest : public Tovela::Test::PackTest {
 protected:
     void BuildVersion(const std::string& version) {
         Diagnostics d;
-        auto plan = ContentSource::Scan(Src().string(), {version, ""}, d);
+        auto plan = ContentSource::Scan(Src().string(), {version, "", {}}, d);
         ASSERT_TRUE(plan && PackageBuilder::Build(*plan, Out().string(), {}, d)) << ::testing::PrintToString(d.errors);
     }
     bool Publish(PublishSummary* summary, Diagnostics& d, std::vector<int32_t> channels = {}) {
@@ -52,7 +52,7 @@ TEST_F(PublisherTest, ASecondPublishUploadsOnlyWhatChanged) {
     Diagnostics d;
     PublishSummary first;
     ASSERT_TRUE(Publish(&first, d)) << ::testing::PrintToString(d.errors);
-    EXPECT_EQ(first.uploaded, 9u);
+    EXPECT_EQ(first.uploaded, 10u);
     EXPECT_EQ(first.previous, "");
 
     Write("lua/Game_Keno/Rules.lua", "return { rows = 10 }\n");
@@ -64,7 +64,7 @@ TEST_F(PublisherTest, ASecondPublishUploadsOnlyWhatChanged) {
     ASSERT_TRUE(Publish(&second, d)) << ::testing::PrintToString(d.errors);
     EXPECT_TRUE(d.warnings.empty()) << ::testing::PrintToString(d.warnings);
     EXPECT_EQ(second.previous, "1.0.0");
-    EXPECT_EQ(second.kept, 6u);
+    EXPECT_EQ(second.kept, 7u);
 
     // config.bytes carries the version, so it changes with every version.
     EXPECT_EQ(FilesIn(Platform() / "1.0.1"), (Names{"config.bytes", "luabytes/game_keno", "new.txt", "versions.csv"}));

@@ -73,6 +73,10 @@ protected:
         source_ = root_ / "content";
         built_ = root_ / "built";
         WriteFile(source_ / "config.json", R"({"version":"1.0.0","openLog":true})");
+        // Every package carries the loading screen; these tests never show it.
+        WriteFile(source_ / "bundles/uiinit/bundle.json", "{}");
+        WriteFile(source_ / "bundles/uiinit/uiinit.prefab.json",
+                  R"({"format":1,"root":{"name":"uiinit","components":[{"type":"UIInitLoading"}]}})");
         ticker_ = Engine::GameObject::Create("Launcher")->AddComponent<Ticker>();
     }
     void TearDown() override {

@@ -2,6 +2,7 @@
 // per-frame work, application events, restart and the host's error handling.
 #include <lua.hpp>
 
+#include "launch/LaunchTypes.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaStack.h"
@@ -72,6 +73,36 @@ TEST_F(LuaManagerTest, ModuleNamesResolveToBundlesAndAssets) {
     std::string p = "Lobby.Main";
     EXPECT_FALSE(LuaManager::CustomLoader(p).has_value());
     EXPECT_TRUE(log->Contains("not find moduleName = lobby  filePath = Lobby/Main.lua"));
+}
+
+// "module not found" says where the program's loader looked before Lua's own search paths.
+TEST_F(LuaManagerTest, AMissingModuleNamesTheBundleAndAssetOrTheFileTried) {
+    StartWithMain();
+    auto error = [&](const std::string& module) { return Eval("local ok, e = pcall(require, '" + module + "') return e"); };
+    const std::string bundle = root.string() + "/luabytes/";
+    struct Case {
+        const char* module;
+        std::string where;
+    } cases[] = {
+        {"Start.Lua.Lobbby",
+         "no asset 'assets/luabytes/Start/Lua/Lobbby.lua.bytes' in the Lua bundle 'start' (" + bundle + "start)"},
+        {"Game_Keno.Rules", "no open Lua bundle 'game_keno' (" + bundle + "game_keno; a game's bundle opens with "
+                            "ResourcesManager.LoadLuaModule)"},
+    };
+    for (const auto& c : cases) {
+        std::string e = error(c.module);
+        size_t ours = e.find("\n\t" + c.where), luas = e.find("\n\tno file '");
+        EXPECT_NE(ours, std::string::npos) << e;
+        EXPECT_LT(ours, luas) << e;
+    }
+    EXPECT_EQ(error("socket.nothere").find("Lua bundle"), std::string::npos);  // other searchers' names
+
+    LuaManager::Instance()->Reset();
+    LuaManager::looseScriptsFolder = (root / "loose").string();
+    LuaManager::Instance()->InitLuaEnv();
+    EXPECT_NE(error("Start.Lua.Lobbby").find("\n\tno file '" + (root / "loose").string() + "/Start/Lua/Lobbby.lua' (loose scripts)"),
+              std::string::npos);
+    LuaManager::looseScriptsFolder.clear();
 }
 
 TEST_F(LuaManagerTest, LuaBundlesOpenOnceAndCloseOnlyWhenOpen) {
@@ -175,6 +206,33 @@ TEST_F(LuaManagerTest, AScriptMayResetItsOwnHost) {
     Engine::Runtime::Get().Step();  // the abandoned state is closed at a safe point
     LuaManager::Instance()->StartGame();
     EXPECT_EQ(Eval("return tostring(GameMain.after)"), "nil");
+}
+
+TEST_F(LuaManagerTest, RequireAfterTheHostWasTornDownInTheSameCallFindsNothing) {
+    // The state lives on until the running call returns, but the environment that owned the
+    // module searcher is gone: a require of a module not loaded yet must not reach it.
+    RegisterLaunchTypes();
+    const char* teardowns[] = {
+        "Tovela.LuaManager.Instance:Reset()",
+        "Tovela.LuaManager.Instance:Dispose()",
+        "Tovela.LuaManager.Instance:DisposeLuaEnv()",
+        "Engine.GameObject.Create('launch'):AddComponent('GameLaunch'):Restar()",
+    };
+    for (const char* teardown : teardowns) {
+        WriteLuaBundle("start", {{"Start/Lua/GameMain", kMain}, {"Start/Lua/Later", "return {later = true}"}});
+        LuaManager::Instance()->StartGame();
+        Engine::Log::Capture log;
+        LuaManager::Instance()->SafeDoString(std::string(teardown) + R"(
+            local ok, err = pcall(require, 'Start.Lua.Later')
+            Engine.Debug.Log('required: ' .. tostring(ok) .. ' ' .. tostring(err))
+        )");
+        EXPECT_TRUE(LogHas(*log, "required: false")) << teardown;
+        EXPECT_TRUE(LogHas(*log, "the Lua environment has been disposed")) << teardown;
+        Engine::Runtime::Get().Step();  // the abandoned state closes at the next safe point
+        LuaManager::Instance()->Reset();
+        LuaManager::abDict.clear();
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+    }
 }
 
 TEST_F(LuaManagerTest, TimersOfADiscardedEnvironmentNeverCallIntoIt) {

@@ -1,5 +1,5 @@
-// The development mode runs loose scripts with the whole script API and turns the way the run
-// ends into the player's exit code.
+// The loose-scripts mode starts the main module with the whole script API and turns a start
+// that cannot happen into the player's exit code; the frames after it are the player's.
 #include "script/ScriptDevRunner.h"
 
 #include "platform/engine/Application.h"
@@ -21,8 +21,6 @@ protected:
         ScriptDevRunner::Options o;
         o.scriptsDir = std::string(TOVELA_SOURCE_DIR) + "/tests/script/data/devmode";
         o.mainModule = main;
-        o.maxFrames = 500;
-        o.realClock = false;
         o.startParam = "dev";
         return o;
     }
@@ -31,27 +29,34 @@ protected:
 TEST_F(ScriptDevRunnerTest, RunsLooseScriptsUntilTheyQuit) {
     Engine::Log::Capture log;
     ScriptDevRunner runner(Opts("Main"));
-    EXPECT_EQ(runner.Run(), ScriptDevRunner::Quit) << runner.reason();
+    ASSERT_FALSE(runner.Start()) << runner.reason();
     EXPECT_TRUE(log->Contains("dev: {\"len\":6,\"param\":\"dev\",\"pos\":4.0,\"twice\":42}"));
+    int frames = 0;
+    for (; frames < 500 && !Engine::Application::isQuitRequested(); ++frames) Engine::Runtime::Get().Step();
+    EXPECT_TRUE(Engine::Application::isQuitRequested());
     EXPECT_TRUE(LogHas(*log, "dev: timer after task at frame"));
-    EXPECT_LT(runner.frames(), 20);
+    EXPECT_LT(frames, 20);
 }
 
-TEST_F(ScriptDevRunnerTest, EndsWithTheRightCode) {
+TEST_F(ScriptDevRunnerTest, AStartThatCannotHappenGivesTheExitCode) {
     {
+        // An error after the start is the player loop's to count.
         ScriptDevRunner runner(Opts("Broken"));
         Engine::Log::Capture log;
-        EXPECT_EQ(runner.Run(), ScriptDevRunner::ScriptError);
+        int before = LuaManager::uncaughtErrors();
+        ASSERT_FALSE(runner.Start());
+        for (int i = 0; i < 50 && LuaManager::uncaughtErrors() == before; ++i) Engine::Runtime::Get().Step();
+        EXPECT_GT(LuaManager::uncaughtErrors(), before);
         EXPECT_TRUE(LogHas(*log, "Broken.lua:3: attempt to index a nil value (local 't')"));
         LuaManager::Instance()->Reset();
     }
     auto o = Opts("Missing");
-    EXPECT_EQ(ScriptDevRunner(o).Run(), ScriptDevRunner::ScriptError);
+    EXPECT_EQ(ScriptDevRunner(o).Start(), ScriptDevRunner::ScriptError);
     LuaManager::Instance()->Reset();
     o.scriptsDir = "/nonexistent/folder";
-    EXPECT_EQ(ScriptDevRunner(o).Run(), ScriptDevRunner::BadSetup);
+    EXPECT_EQ(ScriptDevRunner(o).Start(), ScriptDevRunner::BadSetup);
     o = Opts("lib.helper");  // a module without Start
-    EXPECT_EQ(ScriptDevRunner(o).Run(), ScriptDevRunner::ScriptError);
+    EXPECT_EQ(ScriptDevRunner(o).Start(), ScriptDevRunner::ScriptError);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // order, deletion inside handlers and handler failures.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -166,6 +167,76 @@ TEST(TimerWheel, InitDropsTimersButKeepsCounting) {
     EXPECT_EQ(w.AddDelay(0, [](int) {}), 3);
     EXPECT_EQ(TimerWheel::intpow(256, 3), 16777216);
     EXPECT_EQ(TimerWheel::intpow(7, 0), 1);
+}
+
+TEST(TimerWheel, AHandlerThatInitsItsOwnWheelEndsItsTimer) {
+    // The handler drops every timer, its own included, and then asks to repeat: after `init`
+    // the timer is simply gone, and so are the others that were due in the same tick.
+    TimerWheel w;
+    int calls = 0, other = 0;
+    w.Add(0, 20, [&](int) {
+        ++calls;
+        w.init();
+        return true;
+    });
+    w.AddDelay(0, [&](int) { ++other; });
+    for (int i = 0; i < 10; ++i) w.tick(kJiffy);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(w.liveCount(), 0u);
+    int later = 0;
+    w.AddDelay(0, [&](int) { ++later; });  // the wheel works on
+    w.tick(kJiffy);
+    EXPECT_EQ(later, 1);
+}
+
+TEST(TimerWheel, NowIsTheLow32BitsOfTheTruncatedMilliseconds) {
+    // Past about 24.8 days the milliseconds leave the 32-bit range and wrap as two's complement;
+    // delays keep working across the wrap because deadlines wrap the same way.
+    struct Case {
+        float seconds;
+        int now;
+    } cases[] = {  // seconds whose milliseconds are exact in single precision
+        {1.5f, 1500},
+        {1048576.0f, 1048576000},
+        {2228224.0f, static_cast<int>(2228224000LL - 4294967296LL)},  // past INT_MAX: negative
+        {4718592.0f, static_cast<int>(4718592000LL - 4294967296LL)},  // past a whole turn
+        {-3.0f, -3000},                                               // truncation toward zero
+    };
+    for (auto& c : cases) {
+        TimerWheel w;
+        w.tick(c.seconds);
+        EXPECT_EQ(w.now(), c.now) << c.seconds;
+    }
+    TimerWheel w;
+    w.tick(2147483.0f);  // a delay that straddles the wrap
+    bool fired = false;
+    w.AddDelay(5000, [&](int) { fired = true; });
+    for (int i = 0; i < 300 && !fired; ++i) w.tick(kJiffy);
+    EXPECT_TRUE(fired);
+}
+
+TEST(TimerWheel, HugeOrBrokenFrameTimesNeitherHangNorPoisonTheClock) {
+    // A phone resumed after a week hands over a week of unscaled time in one frame: in single
+    // precision 604800 - 0.02 is 604800 again, so counting jiffies one subtraction at a time
+    // would never end. Infinity and NaN are no frame time at all and are ignored.
+    TimerWheel w;
+    int fired = 0;
+    w.AddDelay(100, [&](int) { ++fired; });
+    w.Add(0, 1000, [&](int) { return true; });
+    w.tick(604800.0f);
+    EXPECT_EQ(fired, 1);
+    EXPECT_LT(w.pileSeconds(), kJiffy);
+    EXPECT_EQ(w.now(), 604800000);
+    for (float broken : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), 3e38f}) {
+        w.tick(broken);
+        EXPECT_EQ(w.now(), 604800000) << broken;
+    }
+    bool after = false;
+    w.AddDelay(0, [&](int) { after = true; });
+    w.tick(kJiffy);
+    EXPECT_TRUE(after);
 }
 
 TEST(LuaTimer, SchedulersAreSeparate) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <zip.h>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/bundle/AssetBundleCreateRequest.h"
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/SceneAsset.h"
@@ -290,10 +291,19 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetInfo& info, AssetKin
         case AssetKind::Scene:
             if (!ReadEntry(info.entry, info.size, &bytes)) return nullptr;
             return SceneAsset::Create(ShortName(info.name), std::string(bytes.begin(), bytes.end()), this);
-        case AssetKind::AudioClip:
-            Log::Error("AssetBundle " + name() + ": asset \"" + info.name +
-                       "\": audio clips cannot be loaded by this build");
-            return nullptr;
+        case AssetKind::AudioClip: {
+            // A streaming clip keeps the encoded bytes and decodes them as it plays.
+            if (!ReadEntry(info.entry, info.size, &bytes)) return nullptr;
+            auto clip = AudioClip::Decode(ShortName(info.name),
+                                          std::make_shared<const std::vector<uint8_t>>(std::move(bytes)),
+                                          info.streaming ? AudioClipLoadType::Streaming
+                                                         : AudioClipLoadType::DecompressOnLoad);
+            if (!clip) {
+                Log::Error("AssetBundle " + name() + ": asset \"" + info.name + "\" " + clip.error());
+                return nullptr;
+            }
+            return std::move(clip).value();
+        }
     }
     return nullptr;
 }

@@ -169,6 +169,15 @@ std::optional<BundleIndex> BundleIndex::Parse(std::string_view json, const Entry
                 return std::nullopt;
             }
         }
+        if (info.kind == AssetKind::AudioClip && a.HasMember("loadType")) {
+            const auto& t = a["loadType"];
+            std::string_view type = t.IsString() ? std::string_view(t.GetString(), t.GetStringLength()) : "";
+            if (type != "streaming" && type != "decompressOnLoad") {
+                Fail(error, where + ": loadType is not \"streaming\" or \"decompressOnLoad\"");
+                return std::nullopt;
+            }
+            info.streaming = type == "streaming";
+        }
         for (const auto& other : index.assets_) {
             if (other.kind == info.kind && EqualsIgnoreCase(other.name, info.name)) {
                 Fail(error, where + " is listed twice as " + AssetKindName(info.kind));
@@ -216,6 +225,10 @@ std::string BundleIndex::ToJson() const {
             w.Double(a.pixelsPerUnit);
             w.Key("border");
             floats({a.border.x, a.border.y, a.border.z, a.border.w});
+        }
+        if (a.kind == AssetKind::AudioClip && a.streaming) {
+            w.Key("loadType");
+            w.String("streaming");
         }
         w.EndObject();
     }

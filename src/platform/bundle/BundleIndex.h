@@ -40,6 +40,9 @@ struct BundleAssetInfo {
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.f;
     Vector4 border{};        // left, bottom, right, top in pixels
+
+    // Audio clips only: decoded as it plays instead of whole at load ("loadType": "streaming").
+    bool streaming = false;
 };
 
 class BundleIndex {

@@ -106,6 +106,7 @@ private:
     bool enabledState_ = false;  // OnEnable has run without a matching OnDisable
     bool started_ = false;
     int updateSlot_ = -1;
+    int hookDepth_ = 0;  // per-frame or application hooks of this behaviour now running
     std::vector<std::shared_ptr<TaskState>> tasks_;
 };
 

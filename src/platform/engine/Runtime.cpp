@@ -24,6 +24,23 @@ double SecondsSince(std::chrono::steady_clock::time_point t) {
 }
 }  // namespace
 
+// Marks a behaviour as inside one of its hooks for the length of the call. A reference count
+// per hook call would cost two atomic operations on every component every pass; instead the
+// rare behaviour that leaves the update list while inside a hook (disabled or destroyed, by
+// itself or by another one) is held in hookGraveyard_ by Unregister, and the scope that ends
+// its last running hook lets it go.
+struct Runtime::HookScope {
+    HookScope(Runtime& rt, Behaviour* b) : rt_(rt), b_(b) { ++b_->hookDepth_; }
+    ~HookScope() {
+        if (--b_->hookDepth_ == 0 && !rt_.hookGraveyard_.empty()) rt_.ReleaseHookGraveyard();
+    }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+    Runtime& rt_;
+    Behaviour* b_;
+};
+
 Runtime& Runtime::Get() {
     static Runtime runtime;
     return runtime;
@@ -189,7 +206,7 @@ void Runtime::Step() {
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = updateList_[i];
             if (!b || !b->started_) continue;
-            auto keep = b->shared_from_this();
+            HookScope scope(*this, b);
             b->FixedUpdate();
         }
         t.inFixed = false;
@@ -201,7 +218,7 @@ void Runtime::Step() {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || b->started_) continue;
-        auto keep = b->shared_from_this();
+        HookScope scope(*this, b);
         b->started_ = true;
         b->Start();
     }
@@ -209,7 +226,7 @@ void Runtime::Step() {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || !b->started_) continue;
-        auto keep = b->shared_from_this();
+        HookScope scope(*this, b);
         b->Update();
     }
 
@@ -223,7 +240,7 @@ void Runtime::Step() {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || !b->started_) continue;
-        auto keep = b->shared_from_this();
+        HookScope scope(*this, b);
         b->LateUpdate();
     }
 
@@ -268,11 +285,27 @@ void Runtime::Register(Behaviour* b) {
 
 void Runtime::Unregister(Behaviour* b) {
     if (b->updateSlot_ < 0) return;
+    // Leaving the list is the first step of every way a listed behaviour can lose its owner, so
+    // this is where one inside its own hook is kept alive until that hook returns.
+    if (b->hookDepth_ > 0)
+        if (auto self = b->weak_from_this().lock()) hookGraveyard_.push_back(std::static_pointer_cast<Behaviour>(self));
     if (static_cast<size_t>(b->updateSlot_) < updateList_.size() && updateList_[b->updateSlot_] == b) {
         updateList_[b->updateSlot_] = nullptr;
         ++updateHoles_;
     }
     b->updateSlot_ = -1;
+}
+
+void Runtime::ReleaseHookGraveyard() {
+    // Destructors may destroy more objects (and so add to the graveyard): they run only once the
+    // list is consistent again.
+    std::vector<std::shared_ptr<Behaviour>> released;
+    size_t w = 0;
+    for (size_t r = 0; r < hookGraveyard_.size(); ++r) {
+        if (hookGraveyard_[r]->hookDepth_ == 0) released.push_back(std::move(hookGraveyard_[r]));
+        else hookGraveyard_[w++] = std::move(hookGraveyard_[r]);
+    }
+    hookGraveyard_.resize(w);
 }
 
 void Runtime::CompactUpdateList() {
@@ -293,7 +326,7 @@ void Runtime::ForEachBehaviour(const std::function<void(Behaviour*)>& fn) {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
         if (!b) continue;
-        auto keep = b->shared_from_this();
+        HookScope scope(*this, b);
         fn(b);
     }
 }

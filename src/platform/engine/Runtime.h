@@ -104,6 +104,8 @@ private:
     void RunHooks(FramePhase phase);
     void RunDeferredDestruction();
     void ForEachBehaviour(const std::function<void(Behaviour*)>& fn);
+    struct HookScope;
+    void ReleaseHookGraveyard();
     void CompactUpdateList();
     void AdvanceTime();
     void ResetTime();
@@ -134,6 +136,9 @@ private:
 
     std::vector<Behaviour*> updateList_;
     size_t updateHoles_ = 0;
+    // Behaviours that left the update list while one of their hooks was running; each is let go
+    // when its last running hook returns (HookScope).
+    std::vector<std::shared_ptr<Behaviour>> hookGraveyard_;
     std::vector<std::shared_ptr<TaskState>> tasks_;
     TaskState* currentTask_ = nullptr;
     std::vector<TimedCall> timedCalls_;

@@ -22,7 +22,6 @@ namespace {
 char kObjectCache;
 char kTypeTables;
 char kMetatables;
-char kNativeFnMeta;
 
 size_t ValueOffset(const LuaTypeDesc* d) {
     size_t a = d->valueAlign ? d->valueAlign : alignof(std::max_align_t);
@@ -70,11 +69,43 @@ std::string Candidates(const LuaMethod& m) {
     return s;
 }
 
-// Finds the object of a method call. Returns nullptr with an error message pushed.
-void* SelfFor(lua_State* L, const LuaTypeDesc* owner, const std::string& member) {
+// A string key without embedded NUL bytes, or nullptr: names of types, members and fields never
+// hold one, and a key cut short at a NUL would name a different member.
+const char* PlainKey(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING) return nullptr;
+    size_t len = 0;
+    const char* s = lua_tolstring(L, index, &len);
+    return std::strlen(s) == len ? s : nullptr;
+}
+
+// The metamethods of a type get their first argument from Lua, which passes a box of that type,
+// or from a script that called the metamethod itself with anything at all. Anything but a box of
+// the type is refused with an error (the caller's fault, not a crash).
+int RaiseNotABox(lua_State* L, const LuaTypeDesc* d, const char* meta, int index) {
+    char buf[128];
+    std::string msg = d->FullName() + "." + meta + ": expected an object of " + d->FullName() + ", got " +
+                      LuaBinder::DescribeValue(L, index, buf, sizeof buf);
+    lua_pushstring(L, msg.c_str());
+    return lua_error(L);
+}
+
+// The box at 1 when it is a box of `d` (alive or destroyed), else nullptr.
+LuaBox* OwnBox(lua_State* L, const LuaTypeDesc* d) {
+    LuaBox* box = LuaToBox(L, 1);
+    return box && box->type && box->type->IsA(d) ? box : nullptr;
+}
+
+// Finds the object of a method call. Returns false with an error message pushed; a method that
+// accepts destroyed objects gets nullptr for one.
+bool SelfFor(lua_State* L, const LuaTypeDesc* owner, const LuaMethod& method, void*& self) {
+    const std::string& member = method.name;
     LuaBox* box = LuaToBox(L, 1);
     if (box && !LuaBoxIsDead(box)) {
-        if (void* self = LuaBoxCast(box, owner)) return self;
+        if ((self = LuaBoxCast(box, owner))) return true;
+    }
+    if (box && method.acceptsDestroyed && LuaBoxIsDead(box) && box->type->IsA(owner)) {
+        self = nullptr;
+        return true;
     }
     // Only failures pay for building a message.
     std::string where = owner->FullName() + "." + member;
@@ -89,10 +120,12 @@ void* SelfFor(lua_State* L, const LuaTypeDesc* owner, const std::string& member)
         msg = where + ": expected an object of " + owner->FullName() + " as self, got " + box->type->FullName();
     }
     lua_pushstring(L, msg.c_str());
-    return nullptr;
+    return false;
 }
 
-int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner, bool instance, int base) {
+// `eqFallback`: `==` between two userdata that no overload of `__eq` takes is false, not an error.
+int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner, bool instance, int base,
+                      bool eqFallback = false) {
     return Guarded(L, [&]() -> int {
         // Overloads hidden by a derived type's method of the same name are still tried.
         for (const LuaTypeDesc* o = owner; o; o = o->base) {
@@ -103,10 +136,7 @@ int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner
             }
             if (!method) continue;
             void* self = nullptr;
-            if (instance) {
-                self = SelfFor(L, o, m.name);
-                if (!self) return -1;
-            }
+            if (instance && !SelfFor(L, o, *method, self)) return -1;
             int n = lua_gettop(L) - base + 1;
             for (auto& ov : method->overloads) {
                 if (ov->Match(L, base, n)) return ov->Call(L, self, base);
@@ -114,6 +144,10 @@ int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner
             if (!instance) break;
         }
         int n = lua_gettop(L) - base + 1;
+        if (eqFallback && n == 2 && lua_type(L, base) == LUA_TUSERDATA && lua_type(L, base + 1) == LUA_TUSERDATA) {
+            lua_pushboolean(L, 0);
+            return 1;
+        }
         std::string msg = "no overload of " + owner->FullName() + "." + m.name + " matches the arguments " +
                           ArgList(L, base, n < 0 ? 0 : n) + "; overloads:" + Candidates(m);
         lua_pushstring(L, msg.c_str());
@@ -129,7 +163,7 @@ int MethodThunk(lua_State* L) {
 
 int OperatorThunk(lua_State* L) {
     auto* m = static_cast<const LuaMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return RaiseIfFailed(L, DispatchOverloads(L, *m, m->owner, false, 1));
+    return RaiseIfFailed(L, DispatchOverloads(L, *m, m->owner, false, 1, m->name == "__eq"));
 }
 
 int ConstructorThunk(lua_State* L) {
@@ -168,7 +202,10 @@ int PropertyGet(lua_State* L, const LuaProperty* p) {
 }
 
 int InstanceIndex(lua_State* L) {
-    // upvalue 1: members table
+    // upvalue 1: members table, upvalue 2: the type
+    auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(2)));
+    LuaBox* box = OwnBox(L, d);
+    if (!box) return RaiseNotABox(L, d, "__index", 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (lua_isfunction(L, -1)) return 1;
@@ -178,25 +215,26 @@ int InstanceIndex(lua_State* L) {
         return RaiseIfFailed(L, PropertyGet(L, p));
     }
     lua_pop(L, 1);
-    if (lua_type(L, 2) != LUA_TSTRING) return 0;
-    LuaBox* box = LuaToBox(L, 1);
-    if (box && box->kind == LuaBoxKind::Engine) {
+    const char* key = PlainKey(L, 2);
+    if (!key) return 0;
+    if (box->kind == LuaBoxKind::Engine) {
         Object* obj = static_cast<LuaHandleBox*>(box)->ref.Get();
         if (!obj) {
-            return luaL_error(L, "cannot read %s.%s: the object has been destroyed", box->type->FullName().c_str(),
-                              lua_tostring(L, 2));
+            return luaL_error(L, "cannot read %s.%s: the object has been destroyed", box->type->FullName().c_str(), key);
         }
-        int r = Guarded(L, [&]() -> int { return LuaReflection::GetField(L, *obj, lua_tostring(L, 2)) ? 1 : 0; });
+        int r = Guarded(L, [&]() -> int { return LuaReflection::GetField(L, *obj, key) ? 1 : 0; });
         return RaiseIfFailed(L, r);
     }
     return 0;
 }
 
 int InstanceNewIndex(lua_State* L) {
+    auto* owner = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(2)));
+    LuaBox* box = OwnBox(L, owner);
+    if (!box) return RaiseNotABox(L, owner, "__newindex", 1);
     int r = Guarded(L, [&]() -> int {
-        LuaBox* box = LuaToBox(L, 1);
         const LuaTypeDesc* d = box->type;
-        const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+        const char* key = PlainKey(L, 2);
         lua_pushvalue(L, 2);
         lua_rawget(L, lua_upvalueindex(1));
         const LuaProperty* p = lua_islightuserdata(L, -1) ? static_cast<const LuaProperty*>(lua_touserdata(L, -1)) : nullptr;
@@ -237,8 +275,13 @@ int InstanceNewIndex(lua_State* L) {
 }
 
 int BoxGc(lua_State* L) {
-    auto* box = static_cast<LuaBox*>(lua_touserdata(L, 1));
-    if (!box || box->magic != LuaBox::kMagic) return 0;
+    // The collector passes only boxes of this type, some already finalized by a script that
+    // called `__gc` itself; those are left alone, since an error raised here would surface in
+    // whatever allocation ran the collector.
+    auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (lua_type(L, 1) != LUA_TUSERDATA) return RaiseNotABox(L, d, "__gc", 1);
+    LuaBox* box = OwnBox(L, d);
+    if (!box) return 0;
     if (box->kind == LuaBoxKind::Value) {
         if (box->type->destroyValue) box->type->destroyValue(box->ptr);
     } else {
@@ -254,6 +297,10 @@ const void* Identity(LuaBox* b) {
 }
 
 int DefaultEq(lua_State* L) {
+    // Lua calls `__eq` only for two userdata; other operands come from a direct call.
+    auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (lua_type(L, 1) != LUA_TUSERDATA) return RaiseNotABox(L, d, "__eq", 1);
+    if (lua_type(L, 2) != LUA_TUSERDATA) return RaiseNotABox(L, d, "__eq", 2);
     LuaBox* a = LuaToBox(L, 1);
     LuaBox* b = LuaToBox(L, 2);
     lua_pushboolean(L, a && b && Identity(a) == Identity(b));
@@ -261,8 +308,9 @@ int DefaultEq(lua_State* L) {
 }
 
 int DefaultToString(lua_State* L) {
-    LuaBox* box = LuaToBox(L, 1);
-    if (!box) return luaL_tolstring(L, 1, nullptr), 1;
+    auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(1)));
+    LuaBox* box = OwnBox(L, d);
+    if (!box) return RaiseNotABox(L, d, "__tostring", 1);
     if (box->kind == LuaBoxKind::Engine) {
         Object* o = static_cast<LuaHandleBox*>(box)->ref.Get();
         if (!o) {
@@ -305,21 +353,26 @@ void BuildMetatable(lua_State* L, LuaTypeDesc* d) {
     int members = lua_gettop(L);
     AddMembers(L, members, d);
     lua_pushvalue(L, members);
-    lua_pushcclosure(L, InstanceIndex, 1);
+    lua_pushlightuserdata(L, d);
+    lua_pushcclosure(L, InstanceIndex, 2);
     lua_setfield(L, mt, "__index");
     lua_pushvalue(L, members);
-    lua_pushcclosure(L, InstanceNewIndex, 1);
+    lua_pushlightuserdata(L, d);
+    lua_pushcclosure(L, InstanceNewIndex, 2);
     lua_setfield(L, mt, "__newindex");
     lua_pop(L, 1);  // members
     bool trivial = d->kind == LuaBoxKind::Value && !d->destroyValue;
-    if (!trivial) {
-        lua_pushcfunction(L, BoxGc);
-        lua_setfield(L, mt, "__gc");
-    }
-    lua_pushcfunction(L, DefaultEq);
-    lua_setfield(L, mt, "__eq");
-    lua_pushcfunction(L, DefaultToString);
-    lua_setfield(L, mt, "__tostring");
+    auto metamethod = [&](const char* name, lua_CFunction f) {
+        lua_pushlightuserdata(L, d);
+        lua_pushcclosure(L, f, 1);
+        lua_setfield(L, mt, name);
+    };
+    if (!trivial) metamethod("__gc", BoxGc);
+    metamethod("__eq", DefaultEq);
+    metamethod("__tostring", DefaultToString);
+    // getmetatable(obj) gives the type's name; the metamethods stay out of scripts' reach.
+    lua_pushstring(L, d->FullName().c_str());
+    lua_setfield(L, mt, "__metatable");
     for (LuaTypeDesc* o = d; o; o = o->base) {
         for (auto& op : o->operators) {
             lua_getfield(L, mt, op.name.c_str());
@@ -392,6 +445,7 @@ int StaticNewIndex(lua_State* L) {
         }
     }
     // Scripts may add their own fields to type tables (extension functions).
+    if (!lua_istable(L, 1)) return luaL_error(L, "a type table's __newindex expects a type table, got %s", luaL_typename(L, 1));
     lua_rawset(L, 1);
     return 0;
 }
@@ -440,6 +494,8 @@ void BuildTypeTable(lua_State* L, LuaTypeDesc* d) {
     lua_pushlightuserdata(L, d);
     lua_pushcclosure(L, TypeToString, 1);
     lua_setfield(L, mt, "__tostring");
+    lua_pushfstring(L, "type %s", d->FullName().c_str());
+    lua_setfield(L, mt, "__metatable");
     lua_setmetatable(L, t);
 }
 
@@ -447,7 +503,8 @@ void BuildTypeTable(lua_State* L, LuaTypeDesc* d) {
 
 int NamespaceIndex(lua_State* L) {
     const char* ns = lua_tostring(L, lua_upvalueindex(1));
-    const char* name = lua_tostring(L, 2);
+    if (!lua_istable(L, 1)) return luaL_error(L, "%s.__index expects the namespace table, got %s", ns, luaL_typename(L, 1));
+    const char* name = PlainKey(L, 2);
     if (!name) return 0;
     LuaTypeDesc* d = nullptr;
     int r = Guarded(L, [&]() -> int {
@@ -479,6 +536,8 @@ void InstallNamespace(lua_State* L, const char* ns) {
     lua_pushstring(L, ns);
     lua_pushcclosure(L, NamespaceIndex, 1);
     lua_setfield(L, -2, "__index");
+    lua_pushstring(L, ns);
+    lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
     lua_pushcfunction(L, IsNull);
     lua_setfield(L, -2, "IsNull");
@@ -488,15 +547,26 @@ void InstallNamespace(lua_State* L, const char* ns) {
 // ---- native functions ----
 
 using NativeFn = std::function<int(lua_State*)>;
+const char* const kNativeFnMeta = "Engine.NativeFunction";
+
+struct NativeFnBox {
+    NativeFn fn;
+    bool live = true;
+};
 
 int NativeFnGc(lua_State* L) {
-    static_cast<NativeFn*>(lua_touserdata(L, 1))->~NativeFn();
+    auto* box = static_cast<NativeFnBox*>(luaL_testudata(L, 1, kNativeFnMeta));
+    if (box && box->live) {
+        box->live = false;
+        box->fn.~NativeFn();
+    }
     return 0;
 }
 
 int NativeFnThunk(lua_State* L) {
-    auto* fn = static_cast<NativeFn*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return RaiseIfFailed(L, Guarded(L, [&]() -> int { return (*fn)(L); }));
+    auto* box = static_cast<NativeFnBox*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!box->live) return luaL_error(L, "the native function has been finalized");
+    return RaiseIfFailed(L, Guarded(L, [&]() -> int { return box->fn(L); }));
 }
 
 }  // namespace
@@ -631,11 +701,13 @@ LuaTypeDesc* LuaOpaqueDesc(const std::type_info& type, LuaBoxKind kind, size_t s
 }
 
 void LuaPushNativeFunction(lua_State* L, std::function<int(lua_State*)> call) {
-    void* mem = lua_newuserdata(L, sizeof(NativeFn));
-    new (mem) NativeFn(std::move(call));
-    if (luaL_newmetatable(L, "Engine.NativeFunction")) {
+    void* mem = lua_newuserdata(L, sizeof(NativeFnBox));
+    new (mem) NativeFnBox{std::move(call)};
+    if (luaL_newmetatable(L, kNativeFnMeta)) {
         lua_pushcfunction(L, NativeFnGc);
         lua_setfield(L, -2, "__gc");
+        lua_pushstring(L, kNativeFnMeta);
+        lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
     lua_pushcclosure(L, NativeFnThunk, 1);
@@ -656,7 +728,6 @@ void LuaBinder::Install(lua_State* L) {
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kMetatables);
     InstallNamespace(L, "Engine");
     InstallNamespace(L, "Tovela");
-    (void)kNativeFnMeta;
 }
 
 void LuaBinder::PushMetatable(lua_State* L, const LuaTypeDesc* desc) {

@@ -79,20 +79,30 @@ int LuaEnv::Searcher(lua_State* L) {
 }
 
 int LuaEnv::SearchImpl(lua_State* L) {
+    // A script may dispose of its own environment and go on to `require` in the same call: the
+    // state lives until that call returns, but the LuaEnv and its loaders may be gone already.
+    if (!LuaStateCore::From(L)->alive()) {
+        lua_pushstring(L, "\n\tthe Lua environment has been disposed");
+        return 1;
+    }
     auto* env = static_cast<LuaEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (lua_type(L, 1) != LUA_TSTRING) {
         lua_pushstring(L, "module name must be a string");
         return -1;
     }
-    std::string name = lua_tostring(L, 1);
+    size_t nameLen = 0;
+    const char* rawName = lua_tolstring(L, 1, &nameLen);
+    std::string name(rawName, nameLen);
     std::optional<std::vector<uint8_t>> bytes;
     std::string path;
     std::string failure;
+    std::string notes;
     try {
-        for (auto& loader : env->loaders_) {
+        for (auto& [loader, note] : env->loaders_) {
             path = name;
             bytes = loader(path);
             if (bytes) break;
+            if (std::string where = note ? note(name) : std::string(); !where.empty()) notes += "\n\t" + where;
         }
     } catch (const std::exception& e) {
         failure = e.what();
@@ -102,7 +112,8 @@ int LuaEnv::SearchImpl(lua_State* L) {
         return 1;
     }
     if (!bytes) {
-        lua_pushstring(L, "\n\tno module in the program's loaders");
+        if (notes.empty()) notes = "\n\tno module in the program's loaders";
+        lua_pushlstring(L, notes.data(), notes.size());
         return 1;
     }
     std::string chunk = "@" + path;
@@ -157,7 +168,9 @@ LuaTable LuaEnv::Global() const {
 
 LuaRef LuaEnv::GetGlobal(const std::string& dottedPath) const { return Global().GetPath(dottedPath); }
 
-void LuaEnv::AddLoader(Loader loader) { loaders_.push_back(std::move(loader)); }
+void LuaEnv::AddLoader(Loader loader, MissNote whereLooked) {
+    loaders_.emplace_back(std::move(loader), std::move(whereLooked));
+}
 
 void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener) {
     lua_State* L = this->L();

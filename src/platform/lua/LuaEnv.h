@@ -7,8 +7,9 @@
 // through the state's core (logged with chunk and line). `print` writes to the engine log.
 //
 // Disposing while a Lua call is in progress (a script resetting its own host) only marks the
-// environment gone: every reference into it reads as empty from then on, and the state itself
-// is closed at the next safe point (`CloseAbandoned`, called by the host each frame).
+// environment gone: every reference into it reads as empty from then on, the program's module
+// searchers find nothing in it, and the state itself is closed at the next safe point
+// (`CloseAbandoned`, called by the host each frame). The LuaEnv object may be deleted meanwhile.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/lua/LuaRef.h"
@@ -31,6 +33,10 @@ public:
     // Gets a dotted module name; returns the chunk's bytes, or nothing when it does not serve
     // the module. It may rewrite the name, which then names the chunk.
     using Loader = std::function<std::optional<std::vector<uint8_t>>(std::string& filepath)>;
+    // Says where a loader looked for a module it did not have ("no file '...'"), or "" to say
+    // nothing; `require`'s "module not found" message lists it before the interpreter's own
+    // search paths.
+    using MissNote = std::function<std::string(const std::string& module)>;
 
     struct Result {
         bool ok = true;
@@ -56,7 +62,7 @@ public:
     LuaRef GetGlobal(const std::string& dottedPath) const;
 
     // Searchers run after package.preload and before the standard file searchers.
-    void AddLoader(Loader loader);
+    void AddLoader(Loader loader, MissNote whereLooked = nullptr);
     void AddBuildin(const std::string& name, lua_CFunction opener);
 
     // Per-frame maintenance: releases references native code has dropped and forgets engine
@@ -71,7 +77,7 @@ private:
     static int Searcher(lua_State* L);
     static int SearchImpl(lua_State* L);
     std::shared_ptr<LuaStateCore> core_;
-    std::vector<Loader> loaders_;
+    std::vector<std::pair<Loader, MissNote>> loaders_;
 };
 
 }  // namespace Engine

@@ -68,6 +68,9 @@ struct LuaMethod {
     std::vector<std::unique_ptr<LuaOverload>> overloads;
     std::string doc;
     const LuaTypeDesc* owner = nullptr;  // set when the first environment binds the type
+    // An instance method that may be called on a destroyed engine object: its object arrives
+    // as nullptr instead of the call failing (extension methods such as `IsNull`).
+    bool acceptsDestroyed = false;
 };
 
 struct LuaProperty {

@@ -31,8 +31,11 @@ struct PbState {
     gp::DynamicMessageFactory factory{&pool};
 };
 
+// Called first in every function, before anything with a destructor exists: it may raise.
 PbState* StateOf(lua_State* L) {
-    return *static_cast<PbState**>(lua_touserdata(L, lua_upvalueindex(1)));
+    PbState* st = *static_cast<PbState**>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!st) luaL_error(L, "pb: the module's state has been finalized");
+    return st;
 }
 
 std::string TypeName(lua_State* L, int index) {
@@ -121,7 +124,10 @@ public:
                 lua_pop(L_, 1);
                 continue;
             }
-            const FD* f = d->FindFieldByName(lua_tostring(L_, -2));
+            // By length: a key with a NUL byte names no field (cut short it would name another).
+            size_t keyLen = 0;
+            const char* key = lua_tolstring(L_, -2, &keyLen);
+            const FD* f = d->FindFieldByName(std::string(key, keyLen));
             bool ok = true;
             if (f && !lua_isnil(L_, -1) && lua_type(L_, -1) != LUA_TLIGHTUSERDATA) ok = Field(-1, msg, f, depth);
             lua_pop(L_, 1);
@@ -242,8 +248,10 @@ private:
             case FD::CPPTYPE_ENUM: {
                 int number;
                 if (lua_type(L_, index) == LUA_TSTRING) {
-                    const gp::EnumValueDescriptor* v = f->enum_type()->FindValueByName(lua_tostring(L_, index));
-                    if (!v) return Fail("field '" + f->full_name() + "': '" + lua_tostring(L_, index) +
+                    size_t nameLen = 0;
+                    const char* name = lua_tolstring(L_, index, &nameLen);
+                    const gp::EnumValueDescriptor* v = f->enum_type()->FindValueByName(std::string(name, nameLen));
+                    if (!v) return Fail("field '" + f->full_name() + "': '" + std::string(name, nameLen) +
                                         "' is not a value of " + f->enum_type()->full_name());
                     number = v->number();
                 } else if (Integer(index, i) && i >= INT32_MIN && i <= INT32_MAX) {
@@ -424,7 +432,9 @@ int Enum(lua_State* L) {
         return 1;
     }
     if (lua_type(L, 2) == LUA_TSTRING) {
-        const gp::EnumValueDescriptor* v = e->FindValueByName(lua_tostring(L, 2));
+        size_t nameLen = 0;
+        const char* name = lua_tolstring(L, 2, &nameLen);
+        const gp::EnumValueDescriptor* v = e->FindValueByName(std::string(name, nameLen));
         if (!v) return lua_pushnil(L), 1;
         lua_pushinteger(L, v->number());
         return 1;
@@ -433,7 +443,9 @@ int Enum(lua_State* L) {
 }
 
 int StateGc(lua_State* L) {
-    auto** p = static_cast<PbState**>(lua_touserdata(L, 1));
+    // Only the debug library reaches this metatable; it may hand over anything, more than once.
+    auto** p = static_cast<PbState**>(luaL_testudata(L, 1, kStateMeta));
+    if (!p) return 0;
     delete *p;
     *p = nullptr;
     return 0;
@@ -457,6 +469,8 @@ int ProtobufModule::Open(lua_State* L) {
     if (luaL_newmetatable(L, kStateMeta)) {
         lua_pushcfunction(L, StateGc);
         lua_setfield(L, -2, "__gc");
+        lua_pushstring(L, kStateMeta);
+        lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
     luaL_setfuncs(L, functions, 1);

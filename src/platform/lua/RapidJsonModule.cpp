@@ -112,6 +112,9 @@ int Decode(lua_State* L) {
         // the rest.
         constexpr unsigned flags = rapidjson::kParseIterativeFlag;
         rapidjson::ParseResult ok = reader.Parse<flags>(stream, handler);
+        // The reader takes a NUL byte for the end of the text; the Lua string ends at its length,
+        // and anything between the value and that end is not JSON.
+        if (ok && stream.Tell() < len) ok.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
         if (!ok) {
             char buf[64];
             std::snprintf(buf, sizeof buf, " at offset %zu", ok.Offset());

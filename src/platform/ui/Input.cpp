@@ -18,6 +18,8 @@ struct State {
     bool down[3] = {};
     bool up[3] = {};
     std::vector<Touch> touches;
+    std::string typedQueue;
+    std::string typed;
 };
 
 // Injection may come from a player thread that reads a device; the frame loop reads on the
@@ -75,11 +77,24 @@ void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 position) {
     Queue({PointerInput::Device::Touch, action, fingerId, position});
 }
 
+void Input::InjectText(std::string_view text) {
+    EnsureFrameHook();
+    std::lock_guard lock(Mutex());
+    S().typedQueue.append(text);
+}
+
+std::string Input::inputString() {
+    std::lock_guard lock(Mutex());
+    return S().typed;
+}
+
 void Input::BeginFrame() {
     std::lock_guard lock(Mutex());
     State& s = S();
     s.frame = std::move(s.queue);
     s.queue.clear();
+    s.typed = std::move(s.typedQueue);
+    s.typedQueue.clear();
     std::fill(std::begin(s.down), std::end(s.down), false);
     std::fill(std::begin(s.up), std::end(s.up), false);
     std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });

@@ -1,5 +1,5 @@
 // Pointer input as the player or a test injects it: a mouse (position and three buttons) and
-// touches (fingers with phases). Nothing is read from a device.
+// touches (fingers with phases), and typed text. Nothing is read from a device.
 //
 // Injected input takes effect at the start of the next frame, in the order it was given, so
 // "went down this frame" holds for exactly one frame. Several presses and releases may be
@@ -8,6 +8,8 @@
 // The state is process-wide: tests start with ResetInputState().
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -41,6 +43,8 @@ public:
     static void InjectMouseUp(int button = 0);
     // Began presses, Moved moves, Ended and Canceled release; Stationary changes nothing.
     static void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
+    // Text typed on a keyboard (UTF-8), as a window's text-input events deliver it.
+    static void InjectText(std::string_view text);
 
     static Vector3 mousePosition();
     // True once any mouse input was injected; until then only touches drive the UI.
@@ -51,6 +55,10 @@ public:
     static bool touchSupported() { return true; }
     static int touchCount();
     static Touch GetTouch(int index);
+
+    // The text typed since the previous frame (UTF-8; empty when none), as the engines'
+    // `Input.inputString`.
+    static std::string inputString();
 
     // The pointer actions of the current frame, in order.
     static const std::vector<PointerInput>& frameEvents();

@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichLabel.h"
@@ -139,6 +140,15 @@ void RegisterUi() {
         .Property("onValueChanged", EventOf(&Toggle::onValueChanged))
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "value");
+
+    LuaClass<Input>("Engine", "Input", "this frame's pointer and keyboard input")
+        .Static()
+        .StaticProperty("inputString", &Input::inputString)
+        .StaticProperty("mousePosition", &Input::mousePosition)
+        .StaticProperty("touchCount", &Input::touchCount)
+        .StaticMethod("GetMouseButton", &Input::GetMouseButton, "button")
+        .StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown, "button")
+        .StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp, "button");
 
     LuaEnum<RenderMode>("Engine", "RenderMode")
         .Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)

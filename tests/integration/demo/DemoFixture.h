@@ -202,6 +202,13 @@ protected:
         Pack({kPack, "publish", Package().string(), ServerTree().string(), "--platform", "Android"});
         Pack({kPack, "publish", (root_ / "package-1.0.1").string(), ServerTree().string(), "--platform", "Android"});
     }
+    // The starter tree of `tovela-pack init`, built into `package`: the smallest package that
+    // boots.
+    void StarterPackage(const fs::path& package) {
+        fs::path tree = root_ / ("starter-" + package.filename().string());
+        Pack({kPack, "init", tree.string()});
+        Pack({kPack, "-j", "1", "build", tree.string(), package.string()});
+    }
     void Pack(const std::vector<std::string>& argv) {
         RunResult r = RunCommand(argv, root_);
         ASSERT_EQ(r.exitCode, 0) << r.all();

@@ -1,5 +1,5 @@
-// The player on a setup it cannot run: one line saying why, a non-zero exit, and an installed
-// writable directory left as it was.
+// The player on a setup it cannot run: one line saying why, exit 2 before the first frame, an
+// installed writable directory left as it was and nothing created.
 #include "DemoFixture.h"
 
 namespace Tovela::Test {
@@ -12,6 +12,7 @@ struct BadSetup {
     std::function<std::pair<fs::path, fs::path>(const fs::path& root)> prepare;
     int exitCode;
     const char* message;
+    std::vector<std::string> extra = {};  // more arguments
 };
 
 }  // namespace
@@ -23,9 +24,15 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
         WriteFile(data / "versions.csv", "1.0.0\n");
         return data;
     };
+    fs::path good = root_ / "good-package";
+    StarterPackage(good);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<BadSetup> cases = {
         {"missing package directory",
          [&](const fs::path& root) { return std::pair{root / "no-such-package", installed(root)}; }, 2,
+         "tovela-player: the package directory "},
+        {"refused with a data directory still to make",
+         [&](const fs::path& root) { return std::pair{root / "no-such-package", root / "new/deeper/data"}; }, 2,
          "tovela-player: the package directory "},
         {"package path is a file",
          [&](const fs::path& root) {
@@ -35,9 +42,8 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
          2, "tovela-player: the package directory "},
         {"data directory below a file",
          [&](const fs::path& root) {
-             fs::create_directories(root / "package");
              WriteFile(root / "plain-file", "x");
-             return std::pair{root / "package", root / "plain-file/data"};
+             return std::pair{good, root / "plain-file/data"};
          },
          2, "tovela-player: cannot use the writable directory "},
         {"package without the loading screen",
@@ -45,20 +51,34 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
              fs::create_directories(root / "package");
              return std::pair{root / "package", installed(root)};
          },
-         3, "(the loading screen never came up: is the \"uiinit\" bundle in the package?)"},
+         2, "tovela-player: the package has no loading screen: "},
+        {"loading screen bundle without its template",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "package");
+             fs::copy_file(good / "luabytes/start", root / "package/uiinit");
+             return std::pair{root / "package", installed(root)};
+         },
+         2, "holds no template \"uiinit\""},
+        {"unknown platform",
+         [&](const fs::path& root) { return std::pair{good, root / "new/data"}; }, 2,
+         "tovela-player: unknown platform 'IPhonePlayer' (one of Android, iOS, OSX, StandaloneWindows64, WebGL)",
+         {"--platform", "IPhonePlayer"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path root = root_ / c.name;
         auto [package, data] = c.prepare(root);
-        RunResult r = RunCommand({kPlayer, "--package-dir", package.string(), "--data-dir", data.string(), "--stepped",
-                           "--frames", "300"},
-                          root_);
+        std::vector<std::string> argv = {kPlayer, "--package-dir", package.string(), "--data-dir", data.string(),
+                                         "--stepped", "--frames", "300"};
+        argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+        RunResult r = RunCommand(argv, root_);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.all();
         EXPECT_NE(r.all().find(c.message), std::string::npos) << r.all();
+        EXPECT_EQ(r.out, "") << "a refused set-up runs no frame";
         if (fs::exists(root / "data")) {
             EXPECT_EQ(ReadFile(root / "data/versions.csv"), "1.0.0\n");
         }
+        EXPECT_FALSE(fs::exists(root / "new")) << "a refused set-up creates nothing";
     }
 }
 
@@ -87,7 +107,7 @@ TEST_F(DemoTest, PlayerRefusesDirectoriesItMayNotUse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path package = root_ / c.name / "package", data = root_ / c.name / "data";
-        fs::create_directories(package);
+        StarterPackage(package);
         fs::create_directories(data);
         fs::permissions(package, c.packagePerms);
         fs::permissions(data, c.dataPerms);

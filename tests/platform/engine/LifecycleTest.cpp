@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,30 @@ public:
     void LateUpdate() override { g_events.push_back(tag + ".LateUpdate"); }
     void OnDisable() override { g_events.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_events.push_back(tag + ".OnDestroy"); }
+};
+
+// Records its per-frame hooks and its end; in one of them it acts once (destroying or disabling
+// something) and then still reads its own members, which must outlive the act until the hook
+// returns.
+class Actor : public Behaviour {
+public:
+    ~Actor() override { g_events.push_back(tag + " freed"); }
+    std::string tag = "a";
+    std::string hook;
+    std::function<void(Actor*)> act;
+    void FixedUpdate() override { Run("FixedUpdate"); }
+    void Update() override { Run("Update"); }
+    void LateUpdate() override { Run("LateUpdate"); }
+    void OnApplicationFocus(bool) override { Run("Focus"); }
+
+private:
+    void Run(const char* h) {
+        g_events.push_back(tag + "." + h);
+        if (hook != h || !act) return;
+        auto once = std::move(act);
+        once(this);
+        g_events.push_back(tag + " still here");
+    }
 };
 
 class LifecycleTest : public Tovela::Test::EngineTest {
@@ -150,6 +175,63 @@ TEST_F(LifecycleTest, ComponentsFoundByTypeAcrossHierarchy) {
     EXPECT_EQ(GameObject::Find("Leaf"), nullptr);
     EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 1u);
     EXPECT_NE(root->GetInstanceID(), leaf->GetInstanceID());
+}
+
+TEST_F(LifecycleTest, HookMayDestroyItsOwnComponentOrAnother) {
+    struct Case {
+        const char* name;
+        bool actorIsB;  // which of the two acts
+        const char* hook;
+        std::function<void(Actor*, Actor*)> act;  // (self, other)
+        Events expected;
+    };
+    const std::vector<Case> cases = {
+        {"Update destroys its own object", false, "Update", [](Actor* self, Actor*) { Object::DestroyImmediate(self->gameObject()); },
+         {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a still here", "a freed", "b.Update", "b.LateUpdate"}},
+        {"Update destroys its own component", false, "Update", [](Actor* self, Actor*) { Object::DestroyImmediate(self); },
+         {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a still here", "a freed", "b.Update", "b.LateUpdate"}},
+        {"Update destroys a later one", false, "Update", [](Actor*, Actor* other) { Object::DestroyImmediate(other->gameObject()); },
+         {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b freed", "a still here", "a.LateUpdate"}},
+        {"LateUpdate destroys an earlier one, then itself", true, "LateUpdate",
+         [](Actor* self, Actor* other) {
+             Object::DestroyImmediate(other);
+             Object::DestroyImmediate(self->gameObject());
+         },
+         {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a freed", "b still here",
+          "b freed"}},
+        {"FixedUpdate disables, then destroys itself", false, "FixedUpdate",
+         [](Actor* self, Actor*) {
+             self->SetEnabled(false);
+             Object::DestroyImmediate(self);
+         },
+         {"a.FixedUpdate", "a still here", "a freed", "b.FixedUpdate", "b.Update", "b.LateUpdate"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Get().Reset();
+        Runtime::Get().UseSteppedClock(0.02);  // one fixed step per frame
+        auto* a = GameObject::Create("A")->AddComponent<Actor>();
+        auto* b = GameObject::Create("B")->AddComponent<Actor>();
+        b->tag = "b";
+        Runtime::Get().Step();  // Start
+        g_events.clear();
+        Actor* actor = c.actorIsB ? b : a;
+        Actor* other = c.actorIsB ? a : b;
+        actor->hook = c.hook;
+        actor->act = [&c, other](Actor* self) { c.act(self, other); };
+        Runtime::Get().Step();
+        // A destroyed component is freed as soon as its own hook has returned, not before.
+        EXPECT_EQ(g_events, c.expected);
+    }
+
+    // Application events go through the same guard.
+    Runtime::Get().Reset();
+    auto* a = GameObject::Create("A")->AddComponent<Actor>();
+    a->hook = "Focus";
+    a->act = [](Actor* self) { Object::DestroyImmediate(self->gameObject()); };
+    g_events.clear();
+    Runtime::Get().SendApplicationFocus(true);
+    EXPECT_EQ(g_events, (Events{"a.Focus", "a still here", "a freed"}));
 }
 
 }  // namespace

@@ -191,6 +191,54 @@ TEST_F(LuaBindingTest, ReflectionFallbackReachesRegistryFields) {
               std::string::npos);
 }
 
+TEST_F(LuaBindingTest, MetamethodsRefuseWhatIsNotTheirBox) {
+    // Metatables are protected, but the debug library still reaches them: every metamethod
+    // checks its argument instead of trusting it.
+    const char* setup = "local c = Tovela.Counter(); local p = Engine.Point(1, 2); "
+                        "local mt = debug.getmetatable(c); local pmt = debug.getmetatable(p); ";
+    struct Case {
+        const char* code;
+        const char* error;  // part of the error, or nullptr when the code must succeed
+    } cases[] = {
+        {"mt.__newindex({}, 'value', 1)", "Tovela.Counter.__newindex: expected an object of Tovela.Counter, got table"},
+        {"mt.__newindex(p, 'value', 1)", "got Engine.Point"},
+        {"mt.__newindex(nil, 'value', 1)", "got nil"},
+        {"mt.__index({}, 'value')", "Tovela.Counter.__index: expected an object of Tovela.Counter, got table"},
+        {"mt.__index(p, 'Add')", "got Engine.Point"},
+        {"mt.__gc({})", "Tovela.Counter.__gc: expected"},
+        {"mt.__tostring({})", "Tovela.Counter.__tostring: expected"},
+        {"mt.__eq({}, c)", "Tovela.Counter.__eq: expected"},
+        {"pmt.__add({}, 1)", "no overload of Engine.Point.__add"},
+        {"debug.getmetatable(Tovela.Counter).__newindex(5, 'k', 1)", "expects a type table, got number"},
+        {"debug.getmetatable(Engine).__index(5, 'Point')", "expects the namespace table, got number"},
+        {"setmetatable(Tovela.Counter, {})", "cannot change a protected metatable"},
+        // A box of another type given to a finalizer is left alone; one finalized by hand is dead.
+        {"mt.__gc(p); assert(p.x == 1)", nullptr},
+        {"mt.__gc(c); c:Add(1)", "expected an object of Tovela.Counter, got userdata"},
+        // == between boxes no __eq takes is false, not an error.
+        {"assert(not (p == c) and not mt.__eq(c, p) and c == c)", nullptr},
+        {"assert(getmetatable(c) == 'Tovela.Counter' and getmetatable(Tovela.Counter) == 'type Tovela.Counter')", nullptr},
+    };
+    for (auto& k : cases) {
+        auto r = env.DoString(std::string(setup) + k.code, "meta");
+        if (!k.error) {
+            EXPECT_TRUE(r.ok) << k.code << ": " << r.message;
+        } else {
+            EXPECT_FALSE(r.ok) << k.code;
+            EXPECT_NE(r.message.find(k.error), std::string::npos) << k.code << ": " << r.message;
+        }
+    }
+    env.DoString("collectgarbage()");
+}
+
+TEST_F(LuaBindingTest, KeysWithANulByteNameNoMember) {
+    // A key cut short at its NUL byte would read or write a different member.
+    EXPECT_EQ(Run("return Engine['Point\\0x'] == nil and Engine.Point ~= nil"), "true");
+    EXPECT_EQ(Run("local h = Engine.GameObject.Create('n'):AddHidden(); return tostring(h['depth\\0x'])"), "nil");
+    EXPECT_NE(Error("local h = Engine.GameObject.Create('n'):AddHidden(); h['depth\\0x'] = 1").find("no writable member"),
+              std::string::npos);
+}
+
 TEST_F(LuaBindingTest, CallbacksInBothDirections) {
     Log::Capture capture;
     EXPECT_EQ(Run(R"(

@@ -122,6 +122,11 @@ TEST_F(ProtobufModuleTest, DecodeGivesTablesThatEncodeBackToTheSameBytes) {
     EXPECT_EQ(Run("local t = pb.decode('lobby.Table', pb.encode('lobby.Table', {id = 1})); return tostring(t.title)"), "nil");
     EXPECT_EQ(Run("return pb.enum('game.Suit', 'SPADES') .. pb.enum('.game.Suit', 1) .. tostring(pb.enum('game.Suit', 'X'))"),
               "2HEARTSnil");
+    // Names are read by their length: one with a NUL byte names no field, enum value or type.
+    EXPECT_EQ(Run("return #pb.encode('game.Card', {['rank\\0x'] = 5}) .. tostring(pb.enum('game.Suit', 'SPADES\\0x'))"),
+              "0nil");
+    EXPECT_EQ(Run("local ok, e = pcall(pb.encode, 'game.Card', {suit = 'SPADES\\0x'}); return tostring(ok)"), "false");
+    EXPECT_EQ(Run("return tostring(pb.decode('game.Card\\0x', ''))"), "nil");
 }
 
 TEST_F(ProtobufModuleTest, BadInputIsAMessageNeverACrash) {

@@ -94,6 +94,27 @@ TEST_F(RapidJsonModuleTest, DecodeOfBadTextGivesNilAndMessage) {
         EXPECT_TRUE(lua_isstring(L, -1)) << text;
         lua_pop(L, 3);
     }
+    // The whole string counts, by its length: bytes after the value are an error, NUL included.
+    struct Trailing {
+        std::string text;
+        const char* message;
+    } trailing[] = {
+        {std::string("123\0", 4), "must not be followed by other values. at offset 3"},
+        {std::string("{} \0 ", 5), "at offset 3"},
+        {std::string("true\0junk", 9), "at offset 4"},
+        {std::string("\0", 1), "The document is empty"},
+    };
+    for (auto& t : trailing) {
+        lua_State* L = env.L();
+        lua_getglobal(L, "json");
+        lua_getfield(L, -1, "decode");
+        lua_pushlstring(L, t.text.data(), t.text.size());
+        ASSERT_EQ(lua_pcall(L, 1, 2, 0), LUA_OK);
+        EXPECT_TRUE(lua_isnil(L, -2)) << t.message;
+        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        EXPECT_NE(message.find(t.message), std::string::npos) << message;
+        lua_pop(L, 3);
+    }
     EXPECT_EQ(Run("local v, e = json.decode(42); return tostring(v) .. ' ' .. e"),
               "nil rapidjson.decode expects a string, got number");
     // Deep nesting is refused with a message, not a crash.

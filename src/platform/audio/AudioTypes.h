@@ -1,0 +1,10 @@
+// Registers the audio component types with the engine's type registry, so that templates and
+// scenes read from bundles can name them ("AudioSource", "AudioListener") before any code has
+// added one. The app calls it once at start; calling it again is harmless.
+#pragma once
+
+namespace Engine {
+
+void RegisterAudioTypes();
+
+}  // namespace Engine
