@@ -344,6 +344,12 @@ function Engine.Mathf.Floor(value) end
 ---@return number
 function Engine.Mathf.Round(value) end
 
+---the argument of a received push message
+---@class Engine.MessageReceivedEventArgs
+---@field Message Engine.PushMessage
+---@overload fun(): Engine.MessageReceivedEventArgs
+Engine.MessageReceivedEventArgs = {}
+
 ---@enum Engine.NetworkReachability
 Engine.NetworkReachability = {
     NotReachable = 0,
@@ -422,6 +428,15 @@ function Engine.PlayerPrefs.SetString(key, value) end
 function Engine.PlayerPrefs.DeleteKey(key) end
 function Engine.PlayerPrefs.DeleteAll() end
 function Engine.PlayerPrefs.Save() end
+
+---a push message: sender, data pairs, notification text
+---@class Engine.PushMessage
+---@field From string
+---@field Data table<string, string>
+---@field Notification string|nil
+---@field MessageId string
+---@overload fun(): Engine.PushMessage
+Engine.PushMessage = {}
 
 ---rotation
 ---@class Engine.Quaternion
@@ -686,6 +701,12 @@ function Engine.ToggleEvent:RemoveAllListeners() end
 ---@param a1 boolean
 function Engine.ToggleEvent:Invoke(a1) end
 
+---the argument of a new registration token
+---@class Engine.TokenReceivedEventArgs
+---@field Token string
+---@overload fun(): Engine.TokenReceivedEventArgs
+Engine.TokenReceivedEventArgs = {}
+
 ---placement and hierarchy of a scene object
 ---@class Engine.Transform : Engine.Component
 ---@field localPosition Engine.Vector3
@@ -851,6 +872,19 @@ function Engine.WebRequest:Abort() end
 ---@return string
 function Engine.WebRequest:GetResponseHeader(name) end
 
+---the embedded web view: loads pages, keeps their status and title
+---@class Engine.WebView : Engine.Behaviour
+---@field isInitialized boolean
+---@field isLoading boolean
+---@field url string
+---@field status integer
+---@field title string
+---@field error string
+---@field loadCount integer
+Engine.WebView = {}
+---@param url string
+function Engine.WebView:LoadURL(url) end
+
 ---which sides of a key use their weight
 ---@enum Engine.WeightedMode
 Engine.WeightedMode = {
@@ -868,6 +902,25 @@ Engine.WrapMode = {
     PingPong = 2,
 }
 
+---Adjust attribution: business events by name
+---@class Tovela.ADJustMgr : Engine.Behaviour
+---@field Instance Tovela.ADJustMgr
+---@field eventNameToToken table<string, string>
+Tovela.ADJustMgr = {}
+---@param token string
+---@param isSadnBox boolean
+function Tovela.ADJustMgr:Launch(token, isSadnBox) end
+---@param eventName string
+function Tovela.ADJustMgr:AddEvent(eventName) end
+---@param eventName string
+---@param amount number
+---@param currency string
+function Tovela.ADJustMgr:AddDeposit(eventName, amount, currency) end
+---@param eventName string
+---@param key string
+---@param value string
+function Tovela.ADJustMgr:AddEventWithParameter(eventName, key, value) end
+
 ---the app-update prompt's input
 ---@class Tovela.AppVersionConfig
 ---@field version string
@@ -876,6 +929,17 @@ Engine.WrapMode = {
 ---@field content string
 ---@overload fun(): Tovela.AppVersionConfig
 Tovela.AppVersionConfig = {}
+
+---AppsFlyer attribution: in-app events
+---@class Tovela.AppsFlyerMgr : Engine.Behaviour
+---@field Instance Tovela.AppsFlyerMgr
+Tovela.AppsFlyerMgr = {}
+---@param key string
+function Tovela.AppsFlyerMgr:Launch(key) end
+---@param eventName string
+---@param key string
+---@param value string
+function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
 
 ---little-endian reads from a memory stream
 ---@class Tovela.BinaryReader
@@ -1039,6 +1103,24 @@ function Tovela.FileTool.FileContentReplace(path, srcStr, desStr) end
 ---@param path string
 ---@param resPath string
 function Tovela.FileTool.CreatePath(path, resPath) end
+
+---push messaging: registration token and messages
+---@class Tovela.FireBaseMgr : Engine.Behaviour
+---@field Instance Tovela.FireBaseMgr
+---@field token string
+---@field onGetToken fun(a1: string)
+Tovela.FireBaseMgr = {}
+---@return string
+function Tovela.FireBaseMgr:GetToken() end
+---@param sender any
+---@param args Engine.TokenReceivedEventArgs
+function Tovela.FireBaseMgr:OnTokenReceived(sender, args) end
+---@param sender any
+---@param args Engine.MessageReceivedEventArgs
+function Tovela.FireBaseMgr:OnMessageReceived(sender, args) end
+---@param titleAndContent string
+function Tovela.FireBaseMgr:OnReceivedMessage(titleAndContent) end
+function Tovela.FireBaseMgr:RequestPermissionAsync() end
 
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
@@ -1278,6 +1360,15 @@ function Tovela.LuaVessel:Inject(vessel) end
 ---@class Tovela.MemoryStream
 Tovela.MemoryStream = {}
 
+---saving pictures to the gallery (does nothing here)
+---@class Tovela.NativeGalleryHelper : Engine.Behaviour
+Tovela.NativeGalleryHelper = {}
+---@param image Engine.Texture2D
+---@param album string
+---@param filename string
+---@param callback fun(a1: boolean, a2: string)
+function Tovela.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
+
 ---typed, cached access to bundled assets for scripts
 ---@class Tovela.ResourcesManager : Engine.Behaviour
 ---@field Instance Tovela.ResourcesManager
@@ -1409,6 +1500,20 @@ function Tovela.RvTcpNetwork:StartAllThread() end
 function Tovela.RvTcpNetwork:StopAllThread() end
 ---@param msgObj string
 function Tovela.RvTcpNetwork:SendMessage(msgObj) end
+
+---the share sheet, a messaging app's link, the SMS composer
+---@class Tovela.Share
+---@field Instance Tovela.Share
+Tovela.Share = {}
+---@param text string
+function Tovela.Share:ShareText(text) end
+---@param text string
+---@param message string
+function Tovela.Share:ShareTextWithWhatsApp(text, message) end
+---@param phoneNumber string
+---@param message string
+function Tovela.Share:SendSmsMessage(phoneNumber, message) end
+function Tovela.Share:Dispose() end
 
 ---a pooled fixed-size buffer with a stream over it
 ---@class Tovela.StreamBuffer
@@ -1548,3 +1653,38 @@ function Tovela.UpdateManager:GetRemotePlatformPath() end
 ---@field names string[]
 ---@field values Engine.Object[]
 Tovela.Vessel = {}
+
+---the browser build's page parameters
+---@class Tovela.WebGLManager : Engine.Behaviour
+---@field Instance Tovela.WebGLManager
+---@field receiver Tovela.WebGLReceiver
+---@field dict table<string, string>
+Tovela.WebGLManager = {}
+---@param key string
+---@param keyValue string
+function Tovela.WebGLManager:AddKey(key, keyValue) end
+---@param key string
+---@return string|nil
+function Tovela.WebGLManager:GetKey(key) end
+---@param url string
+---@return string
+function Tovela.WebGLManager:UrlEncode(url) end
+
+---receives the browser page's address
+---@class Tovela.WebGLReceiver : Engine.Behaviour
+---@field Inited boolean
+Tovela.WebGLReceiver = {}
+function Tovela.WebGLReceiver:Init() end
+---@param url string
+function Tovela.WebGLReceiver:OnUrlCallback(url) end
+
+---shows a web page in the UI through the embedded web view
+---@class Tovela.WebViewTool : Engine.Behaviour
+---@field webViewBlueprint Engine.WebView
+Tovela.WebViewTool = {}
+---@param url string
+---@param initCallBack fun()
+function Tovela.WebViewTool:ViewLoadUrl(url, initCallBack) end
+---@param url string
+---@param initCallBack fun()
+function Tovela.WebViewTool:LoadUrl(url, initCallBack) end

@@ -100,6 +100,9 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
                                            "(default Start.Lua.GameMain)")
         ->needs(scripts);
     dev->excludes(scripts);
+    app.add_flag("--events", o.printEvents, "print the services' journal of the writable directory and exit");
+    app.add_flag("--push-listen", o.pushListen, "receive push messages from tovela-push on a socket in the writable directory");
+    app.add_option("--page-url", o.pageUrl, "a browser build's page address, whose query parameters are handed over at start");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

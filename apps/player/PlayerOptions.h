@@ -28,6 +28,10 @@ struct PlayerOptions {
     // Development mode: the content source tree, built into `cacheDir`.
     std::string devSource;
     std::string cacheDir;
+    // Outside services.
+    bool printEvents = false;  // print the services' journal of the data directory and exit
+    bool pushListen = false;   // open the local push socket in the data directory
+    std::string pageUrl;       // a browser build's page address, handed over at start
 };
 
 // The log level named by --log-level.

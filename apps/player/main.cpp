@@ -17,6 +17,7 @@
 #include "InputScript.h"
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "PlayerServices.h"
 #include "launch/LaunchTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/engine/Application.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (options.printEvents) return PrintEvents(options.dataDir);
     // The input script is part of the set-up: a broken one is refused before anything is made.
     std::optional<InputScript> input;
     if (!options.inputFile.empty()) {
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     Engine::RegisterUITypes();
     Engine::RegisterAnimTypes();
     RegisterLaunchTypes();
+    if (!StartServices(options)) return kBadSetup;
     // An engine paces frames at its target frame rate from the first one; the boot sets the
     // same, and the other modes must not spin before it does.
     Engine::Application::SetTargetFrameRate(60);

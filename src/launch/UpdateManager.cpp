@@ -26,6 +26,7 @@
 #include "resources/PathUtil.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
+#include "services/ServiceLog.h"
 
 using Engine::Log;
 
@@ -47,6 +48,8 @@ bool UpdateManager::LogSwitch() {
 void UpdateManager::Awake() {
     // Deliberately not the singleton base's hook: the accessor finds this component in the scene.
     g_live = this;
+    // The service managers sit below this layer; they read the switch through this reader.
+    ServiceLog::reader = &UpdateManager::LogSwitch;
     if (!gameLaunch) {
         if (auto* parent = transform()->parent()) gameLaunch = parent->gameObject()->GetComponent<GameLaunch>();
     }
