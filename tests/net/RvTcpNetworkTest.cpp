@@ -156,10 +156,11 @@ TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndEndTheBatch) {
     f.Feed(Concat({Frame(1, {1}), Frame(2, {2}), Frame(3, {3})}));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(log->Count("Got the an exception :boom"), 1u);
-    // The dropped packet is gone for good and every body went back to the pool.
+    // The dropped packet is gone for good. Bodies live in the client's own blocks: receiving
+    // neither takes arrays from the pool nor fills it.
     f.client.net.UpdateNetwork();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 3);
+    EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 0);
 
     // Event callbacks: the first throws, the rest of that batch is dropped.
     int closedCalls = 0;
