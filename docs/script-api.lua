@@ -137,9 +137,15 @@ Engine.Behaviour = {}
 ---@param fn function
 ---@return Engine.TaskHandle
 function Engine.Behaviour:StartTask(fn) end
+---@param task Engine.TaskHandle
+---@return Engine.TaskHandle
+function Engine.Behaviour:StartTask(task) end
 ---@param fn function
 ---@return Engine.TaskHandle
 function Engine.Behaviour:StartCoroutine(fn) end
+---@param task Engine.TaskHandle
+---@return Engine.TaskHandle
+function Engine.Behaviour:StartCoroutine(task) end
 ---@param handle Engine.TaskHandle
 function Engine.Behaviour:StopTask(handle) end
 ---@param handle Engine.TaskHandle
@@ -364,6 +370,13 @@ function Engine.GameObject:AddComponent(typeName) end
 Engine.Graphic = {}
 function Engine.Graphic:SetNativeSize() end
 
+---finds the widgets of its canvas under a pointer
+---@class Engine.GraphicRaycaster : Engine.Behaviour
+---@field ignoreReversedGraphics boolean
+---@field canvas Engine.Canvas
+---@field eventCamera Engine.Camera
+Engine.GraphicRaycaster = {}
+
 ---a sprite on the UI
 ---@class Engine.Image : Engine.Graphic
 ---@field sprite Engine.Sprite
@@ -522,6 +535,8 @@ function Engine.Object.Instantiate(original, parent, worldPositionStays) end
 function Engine.Object.IsNull(obj) end
 ---@return integer
 function Engine.Object:GetInstanceID() end
+---@return boolean
+function Engine.Object:IsNull() end
 
 ---how a path tween turns its object when it looks ahead
 ---@enum Engine.PathMode
@@ -780,6 +795,26 @@ function Engine.RawImage:DOColor(endValue, duration) end
 ---@return Engine.Tweener
 function Engine.RawImage:DOFade(endValue, duration) end
 
+---a half-line in space: origin and unit direction (a copy in scripts)
+---@class Engine.Ray
+---@field origin Engine.Vector3
+---@field direction Engine.Vector3
+---@overload fun(origin: Engine.Vector3, direction: Engine.Vector3): Engine.Ray
+Engine.Ray = {}
+---@param distance number
+---@return Engine.Vector3
+function Engine.Ray:GetPoint(distance) end
+
+---a half-line in the plane: origin and unit direction (a copy in scripts)
+---@class Engine.Ray2D
+---@field origin Engine.Vector2
+---@field direction Engine.Vector2
+---@overload fun(origin: Engine.Vector2, direction: Engine.Vector2): Engine.Ray2D
+Engine.Ray2D = {}
+---@param distance number
+---@return Engine.Vector2
+function Engine.Ray2D:GetPoint(distance) end
+
 ---rectangle: position and size
 ---@class Engine.Rect
 ---@field x number
@@ -889,6 +924,14 @@ Engine.RuntimePlatform = {
     WebGLPlayer = 17,
 }
 
+---how a canvas scaler scales its canvas
+---@enum Engine.ScaleMode
+Engine.ScaleMode = {
+    ConstantPixelSize = 0,
+    ScaleWithScreenSize = 1,
+    ConstantPhysicalSize = 2,
+}
+
 ---a loaded scene
 ---@class Engine.Scene
 ---@field name string
@@ -953,6 +996,14 @@ Engine.Screen = {}
 ---@param width integer
 ---@param height integer
 function Engine.Screen.SetResolution(width, height) end
+
+---how a scaling canvas meets the screen's shape
+---@enum Engine.ScreenMatchMode
+Engine.ScreenMatchMode = {
+    MatchWidthOrHeight = 0,
+    Expand = 1,
+    Shrink = 2,
+}
 
 ---base of the interactive widgets
 ---@class Engine.Selectable : Engine.Behaviour
@@ -2421,6 +2472,21 @@ function Engine.WebRequest:Abort() end
 ---@return string
 function Engine.WebRequest:GetResponseHeader(name) end
 
+---one WebSocket connection of the platform client
+---@class Engine.WebSocket
+---@field State integer
+---@field Url string
+---@field QueuedBytes integer
+Engine.WebSocket = {}
+
+---@enum Engine.WebSocketState
+Engine.WebSocketState = {
+    Connecting = 0,
+    Open = 1,
+    Closing = 2,
+    Closed = 3,
+}
+
 ---the embedded web view: loads pages, keeps their status and title
 ---@class Engine.WebView : Engine.Behaviour
 ---@field isInitialized boolean
@@ -2490,13 +2556,49 @@ function Tovela.AppsFlyerMgr:Launch(key) end
 ---@param value string
 function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
 
----little-endian reads from a memory stream
+---little-endian reads from a stream buffer's stream
 ---@class Tovela.BinaryReader
+---@field BaseStream Tovela.MemoryStream
 Tovela.BinaryReader = {}
+---@return integer
+function Tovela.BinaryReader:ReadByte() end
+---@return integer
+function Tovela.BinaryReader:ReadInt16() end
+---@return integer
+function Tovela.BinaryReader:ReadUInt16() end
+---@return integer
+function Tovela.BinaryReader:ReadInt32() end
+---@return integer
+function Tovela.BinaryReader:ReadInt64() end
+---@return number
+function Tovela.BinaryReader:ReadSingle() end
+---@return number
+function Tovela.BinaryReader:ReadDouble() end
+---@param count integer
+---@return string
+function Tovela.BinaryReader:ReadBytes(count) end
 
----little-endian writes to a memory stream
+---little-endian writes to a stream buffer's stream
 ---@class Tovela.BinaryWriter
+---@field BaseStream Tovela.MemoryStream
 Tovela.BinaryWriter = {}
+---@param bytes string
+function Tovela.BinaryWriter:Write(bytes) end
+---@param value integer
+function Tovela.BinaryWriter:WriteByte(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt16(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteUInt16(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt32(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt64(value) end
+---@param value number
+function Tovela.BinaryWriter:WriteSingle(value) end
+---@param value number
+function Tovela.BinaryWriter:WriteDouble(value) end
+function Tovela.BinaryWriter:Flush() end
 
 ---builds and reads game-server frames
 ---@class Tovela.ByteBuffer
@@ -2621,10 +2723,10 @@ function Tovela.FileTool.CopyDirectoryAll(srcdir, desdir) end
 function Tovela.FileTool.CopyLua(srcdir, desPath, suffix, extension) end
 ---@param path string
 function Tovela.FileTool.ClearFolder(path) end
----@param txt string
+---@param bytes string
 ---@param path string
----@param fileName string
-function Tovela.FileTool.SaveFile(txt, path, fileName) end
+---@param filePathName string
+function Tovela.FileTool.SaveFile(bytes, path, filePathName) end
 ---@param path string
 ---@param allLine string[]
 function Tovela.FileTool.SaveFile(path, allLine) end
@@ -2673,9 +2775,10 @@ function Tovela.FireBaseMgr:RequestPermissionAsync() end
 
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
----@field uiLoading any
+---@field uiLoading Tovela.UIInitLoading
 ---@field scaler Engine.CanvasScaler
 Tovela.GameLaunch = {}
+---@return Engine.TaskHandle
 function Tovela.GameLaunch:Restar() end
 ---@param config Tovela.AppVersionConfig
 ---@param confirmCallBack fun()
@@ -2700,6 +2803,11 @@ function Tovela.GameUtility.GetInternet() end
 function Tovela.GameUtility.NeverSleep() end
 ---@return string
 function Tovela.GameUtility.GetTimeStamp() end
+---@return boolean
+function Tovela.GameUtility.IsPointerOverSceneObject() end
+---@param pressObject Engine.GameObject
+---@return boolean
+function Tovela.GameUtility.GetPointerOverSceneObject(pressObject) end
 ---@param parent Engine.Transform
 ---@param name string
 ---@return Engine.Transform
@@ -2905,9 +3013,24 @@ Tovela.LuaVessel = {}
 ---@param vessel table
 function Tovela.LuaVessel:Inject(vessel) end
 
----a growable byte stream
+---the byte stream over a stream buffer
 ---@class Tovela.MemoryStream
+---@field Length integer
+---@field Position integer
+---@field CanRead boolean
+---@field CanWrite boolean
 Tovela.MemoryStream = {}
+---@return string
+function Tovela.MemoryStream:ToArray() end
+---@param count integer
+---@return string
+function Tovela.MemoryStream:Read(count) end
+---@return integer
+function Tovela.MemoryStream:ReadByte() end
+---@param bytes string
+function Tovela.MemoryStream:Write(bytes) end
+---@param value integer
+function Tovela.MemoryStream:WriteByte(value) end
 
 ---saving pictures to the gallery (does nothing here)
 ---@class Tovela.NativeGalleryHelper : Engine.Behaviour
@@ -2918,9 +3041,19 @@ Tovela.NativeGalleryHelper = {}
 ---@param callback fun(a1: boolean, a2: string)
 function Tovela.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
 
+---one cached asset and the requesters holding it
+---@class Tovela.ResCatch
+---@field bundleName string
+---@field assetName string
+---@field res Engine.Object
+---@field holders string[]
+Tovela.ResCatch = {}
+
 ---typed, cached access to bundled assets for scripts
 ---@class Tovela.ResourcesManager : Engine.Behaviour
 ---@field Instance Tovela.ResourcesManager
+---@field imageLoaderTem Tovela.ImageLoader
+---@field list Tovela.ResCatch[]
 ---@field LoadtImageTimeOut integer
 ---@field canRemoteDownLoad boolean
 ---@field retryCount integer
@@ -2963,6 +3096,11 @@ function Tovela.ResourcesManager:LoadImageFromLocalOrURL(imageName, imageUrl, ca
 ---@param imageName string
 ---@param texture Engine.Texture2D
 function Tovela.ResourcesManager:AddCatchImage(imageName, texture) end
+---@param widget Engine.RawImage
+---@param rawImageName string
+---@param setNativeSize boolean
+---@return Engine.TaskHandle
+function Tovela.ResourcesManager:ShowRawImage(widget, rawImageName, setNativeSize) end
 ---@param bundleName string
 ---@param assetName string
 ---@param callback fun(a1: Engine.GameObject, a2: string)
@@ -3136,6 +3274,7 @@ function Tovela.StreamBufferPool.RecycleBuffer(buffer) end
 ---@field OnClosed fun(a1: integer, a2: string)
 ---@field OnError fun(a1: string)
 ---@field address string
+---@field socket Engine.WebSocket
 Tovela.TovelaWebSocket = {}
 ---@param address string
 function Tovela.TovelaWebSocket:StartConnect(address) end
@@ -3144,6 +3283,7 @@ function Tovela.TovelaWebSocket:SendMessage(msgObj) end
 function Tovela.TovelaWebSocket:CloseConnect() end
 ---@return boolean
 function Tovela.TovelaWebSocket:IsConnect() end
+function Tovela.TovelaWebSocket:Dispose() end
 
 ---a label translated through OnGetLocalizeText
 ---@class Tovela.TxtCode : Engine.Behaviour
@@ -3155,6 +3295,7 @@ function Tovela.TxtCode:Localize() end
 ---the update manager
 ---@class Tovela.UpdateManager : Engine.Behaviour
 ---@field Instance Tovela.UpdateManager
+---@field OnInLobbyUpdate fun()
 ---@field GameParam string
 ---@field inLobby boolean
 ---@field openLog boolean
@@ -3162,6 +3303,13 @@ function Tovela.TxtCode:Localize() end
 ---@field resVersion string
 ---@field connectServer string
 Tovela.UpdateManager = {}
+---@param onIsNeedUpdate fun(a1: boolean, a2: string, a3: integer, a4: integer)
+function Tovela.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
+---@return integer
+function Tovela.UpdateManager:GetChannel() end
+---@return Engine.TaskHandle
+function Tovela.UpdateManager:StartCheckValidDomain() end
+function Tovela.UpdateManager:GetValidDomain() end
 ---@param gameNames string[]
 ---@param needDownLoad fun(a1: string, a2: integer)
 function Tovela.UpdateManager:StartCheckGameUpdate(gameNames, needDownLoad) end
