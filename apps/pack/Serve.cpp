@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +105,25 @@ int Serve::Run(const ServeOptions& o) {
         auto [s, w] = std::mismatch(source.begin(), source.end(), work.begin(), work.end());
         if (s == source.end()) return Fail(work.string() + ": lies inside the source tree; choose a folder beside it");
     }
-    auto port = FreePort(o.port);
-    if (!port) return Fail("127.0.0.1:" + std::to_string(o.port) + " is in use; give another --port (0 picks a free one)");
+    const fs::path configPath = work / "config.json", build = work / "build", package = work / "package",
+                   server = work / "server";
+    // The shipped package carries the server's address, so a work folder keeps its port: a
+    // package built for another one would ask a server that is not there.
+    int wanted = o.port < 0 ? 8000 : o.port;
+    if (auto shipped = ReadText(package / "config.bytes")) {
+        AppConfig c;
+        std::string why;
+        const std::string prefix = "http://127.0.0.1:";
+        if (AppConfig::FromJson(*shipped, c, &why) && c.updateUrl.rfind(prefix, 0) == 0) {
+            int built = std::atoi(c.updateUrl.c_str() + prefix.size());
+            if (o.port >= 0 && o.port != built)
+                return Fail(package.string() + ": was built for " + c.updateUrl + "; run serve without --port, or remove " +
+                            work.string() + " to start over");
+            wanted = built;
+        }
+    }
+    auto port = FreePort(wanted);
+    if (!port) return Fail("127.0.0.1:" + std::to_string(wanted) + " is in use; give another --port (0 picks a free one)");
     const std::string url = "http://127.0.0.1:" + std::to_string(*port);
 
     Diagnostics d;
@@ -113,17 +131,6 @@ int Serve::Run(const ServeOptions& o) {
     if (!config) return Fail(config.error());
     fs::create_directories(work, ec);
     if (ec) return Fail(work.string() + ": cannot be created: " + ec.message());
-    const fs::path configPath = work / "config.json", build = work / "build", package = work / "package",
-                   server = work / "server";
-    // The shipped package carries the server's address; a package built for another port would
-    // ask a server that is not there.
-    if (auto shipped = ReadText(package / "config.bytes")) {
-        AppConfig c;
-        std::string why;
-        if (AppConfig::FromJson(*shipped, c, &why) && c.updateUrl != url)
-            return Fail(package.string() + ": was built for " + c.updateUrl + "; serve it on that port (--port), or "
-                        "remove " + work.string() + " to start over");
-    }
     {
         std::ofstream out(configPath, std::ios::binary | std::ios::trunc);
         out << config.value();

@@ -2,7 +2,8 @@
 // pointed at a local server, keeps the first package it built as the app's shipped package,
 // publishes every build to an update-server tree, serves that tree on 127.0.0.1 with Python's
 // `http.server` and prints the player command. After an edit, raising "version" in config.json
-// and running it again publishes the new version; the player updates at its next start.
+// and running it again publishes the new version; the player updates at its next start. A work
+// folder keeps the port its first run chose, since its package carries the server's address.
 //
 // Everything lives in one work folder beside SRC (never inside it):
 //
@@ -22,7 +23,7 @@ namespace Tovela::Pack {
 struct ServeOptions {
     std::string source;
     std::string work;            // empty: "<source>.serve" beside the source
-    int port = 8000;             // 0: a free port
+    int port = -1;               // -1: the work folder's port, else 8000; 0: a free port
     std::string platform = "Android";
     int jobs = 0;
     std::string playerCommand;   // how the printed command names the player

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     CLI::App* srv = app.add_subcommand("serve", "build, publish and serve a content source tree on 127.0.0.1");
     srv->add_option("source", serve.source, "content source tree")->required()->check(CLI::ExistingDirectory);
     srv->add_option("--work", serve.work, "work folder (default: <source>.serve beside the source)");
-    srv->add_option("--port", serve.port, "port on 127.0.0.1 (default 8000; 0 picks a free one)")->check(CLI::Range(0, 65535));
+    srv->add_option("--port", serve.port, "port on 127.0.0.1 (default: the work folder's, else 8000; 0 picks a free one)")
+        ->check(CLI::Range(0, 65535));
     srv->add_option("--platform", serve.platform, "platform folder: " + Tovela::ContentPlatform::FolderList());
 
     CLI11_PARSE(app, argc, argv);

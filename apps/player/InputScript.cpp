@@ -172,26 +172,25 @@ void InputScript::BeforeFrame(long long frame) {
         gesture_.reset();
         return;
     }
-    while (next_ < events_.size() && events_[next_].frame <= frame) {
-        const Event& e = events_[next_];
-        if (e.kind == Event::Kind::Type) {
-            Input::InjectText(e.text);
-            std::printf("tovela-player: input: frame %lld: type (%zu bytes)\n", frame, e.text.size());
-            ++next_;
-            continue;
-        }
-        auto from = Locate(e.from);
-        std::optional<Vector2> to = e.kind == Event::Kind::Drag ? Locate(e.to) : from;
-        if (!from || !to) return;  // its object is not there yet
-        Input::InjectMouseMove(*from);
-        Input::InjectMouseDown(0);
-        gesture_ = Gesture{*from, *to, e.kind == Event::Kind::Drag ? e.frames : 0, 0};
-        std::printf("tovela-player: input: frame %lld: %s %s at (%g, %g)\n", frame,
-                    e.kind == Event::Kind::Tap ? "tap" : "drag from", e.from.Text().c_str(),
-                    static_cast<double>(from->x), static_cast<double>(from->y));
+    // One event a frame at most, so events that were held up still reach the scripts in
+    // frames of their own.
+    if (next_ >= events_.size() || events_[next_].frame > frame) return;
+    const Event& e = events_[next_];
+    if (e.kind == Event::Kind::Type) {
+        Input::InjectText(e.text);
+        std::printf("tovela-player: input: frame %lld: type (%zu bytes)\n", frame, e.text.size());
         ++next_;
-        return;  // one press at a time
+        return;
     }
+    auto from = Locate(e.from);
+    std::optional<Vector2> to = e.kind == Event::Kind::Drag ? Locate(e.to) : from;
+    if (!from || !to) return;  // its object is not there yet
+    Input::InjectMouseMove(*from);
+    Input::InjectMouseDown(0);
+    gesture_ = Gesture{*from, *to, e.kind == Event::Kind::Drag ? e.frames : 0, 0};
+    std::printf("tovela-player: input: frame %lld: %s %s at (%g, %g)\n", frame, e.kind == Event::Kind::Tap ? "tap" : "drag from",
+                e.from.Text().c_str(), static_cast<double>(from->x), static_cast<double>(from->y));
+    ++next_;
 }
 
 }  // namespace Tovela::Player

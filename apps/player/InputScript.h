@@ -15,9 +15,10 @@
 //             "Menu"; "/Menu/Play" starts at a root object. The point is the centre of its
 //             rectangle on the screen.
 //
-// Events run in file order. An event whose frame has come but whose object is not there yet
-// (not built, or inactive) waits for it, and the events after it wait too, so a script need not
-// know how many frames the loading takes. Each event prints one line when it runs.
+// Events run in file order, one a frame at most; a press ends before the next event starts. An
+// event whose frame has come but whose object is not there yet (not built, or inactive) waits for
+// it, and the events after it wait too, so a script need not know how many frames the loading
+// takes. Each event prints one line when it runs.
 #pragma once
 
 #include <optional>

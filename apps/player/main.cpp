@@ -18,10 +18,9 @@
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
 #include "PlayerServices.h"
-#include "launch/LaunchTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/ui/UITypes.h"
+#include "script/ScriptApi.h"
 #include "script/ScriptDevRunner.h"
 
 using namespace Tovela;
@@ -89,8 +88,8 @@ int main(int argc, char** argv) {
     }
     if (!ApplyOptions(options)) return kBadSetup;
 
-    Engine::RegisterUITypes();
-    RegisterLaunchTypes();
+    // Every type scripts and stored content name, before the first bundle is opened.
+    ScriptApi::RegisterAll();
     if (!StartServices(options)) return kBadSetup;
     // An engine paces frames at its target frame rate from the first one; the boot sets the
     // same, and the other modes must not spin before it does.

@@ -93,6 +93,8 @@ TEST_F(ContentSourceTest, BadInputStopsTheBuildWithTheFileNamed) {
             EXPECT_FALSE(PackageBuilder::Build(*plan, Out().string(), {}, d)) << c.what;
         }
         EXPECT_NE(Joined(d.errors).find(c.fragment), std::string::npos) << c.what << " gave:\n" << Joined(d.errors);
+        // Every line names its file from the top of the tree, whichever step found the fault.
+        EXPECT_EQ(Joined(d.errors).find(Src().string()), std::string::npos) << c.what << " gave:\n" << Joined(d.errors);
         EXPECT_FALSE(fs::exists(Out())) << c.what;
         EXPECT_FALSE(fs::exists(dir_.path() / "out.partial")) << c.what;
     }

@@ -205,7 +205,7 @@ protected:
     // The starter tree of `tovela-pack init`, built into `package`: the smallest package that
     // boots.
     void StarterPackage(const fs::path& package) {
-        fs::path tree = root_ / ("starter-" + package.filename().string());
+        fs::path tree = root_ / ("starter-" + std::to_string(++starters_));
         Pack({kPack, "init", tree.string()});
         Pack({kPack, "-j", "1", "build", tree.string(), package.string()});
     }
@@ -267,6 +267,7 @@ protected:
 
     fs::path root_, source_;
     std::unique_ptr<StaticServer> server_;
+    int starters_ = 0;
 };
 
 }  // namespace Tovela::Test

@@ -13,6 +13,7 @@ struct BadSetup {
     int exitCode;
     const char* message;
     std::vector<std::string> extra = {};  // more arguments
+    std::string input = {};               // an --input file's text
 };
 
 }  // namespace
@@ -63,6 +64,12 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
          [&](const fs::path& root) { return std::pair{good, root / "new/data"}; }, 2,
          "tovela-player: unknown platform 'IPhonePlayer' (one of Android, iOS, OSX, StandaloneWindows64, WebGL)",
          {"--platform", "IPhonePlayer"}},
+        {"input event of no known kind", [&](const fs::path& root) { return std::pair{good, root / "new/data"}; }, 2,
+         "input.txt:3: \"click\" is not an input event (tap, drag, type)", {}, "# menu\n10 tap 1,2\n+5 click Play\n"},
+        {"input frames that go back", [&](const fs::path& root) { return std::pair{good, root / "new/data"}; }, 2,
+         "input.txt:2: frame 3 comes before the event above it", {}, "10 tap Play\n3 type x\n"},
+        {"input drag with one end", [&](const fs::path& root) { return std::pair{good, root / "new/data"}; }, 2,
+         "input.txt:1: drag wants two targets", {}, "1 drag Menu/Volume\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +78,10 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
         std::vector<std::string> argv = {kPlayer, "--package-dir", package.string(), "--data-dir", data.string(),
                                          "--stepped", "--frames", "300"};
         argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+        if (!c.input.empty()) {
+            WriteFile(root / "input.txt", c.input);
+            argv.insert(argv.end(), {"--input", (root / "input.txt").string()});
+        }
         RunResult r = RunCommand(argv, root_);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.all();
         EXPECT_NE(r.all().find(c.message), std::string::npos) << r.all();
