@@ -104,6 +104,51 @@ function Engine.AssetBundle:LoadTextAsset(assetName) end
 ---@field allowSceneActivation boolean
 Engine.AsyncOperation = {}
 
+---a sound that sources play (WAV, Ogg Vorbis or FLAC)
+---@class Engine.AudioClip : Engine.Object
+---@field length number
+---@field samples integer
+---@field channels integer
+---@field frequency integer
+---@field loadType integer
+Engine.AudioClip = {}
+
+---how a clip holds its sound
+---@enum Engine.AudioClipLoadType
+Engine.AudioClipLoadType = {
+    DecompressOnLoad = 0,
+    CompressedInMemory = 1,
+    Streaming = 2,
+}
+
+---the ears of the scene: global volume and pause
+---@class Engine.AudioListener : Engine.Behaviour
+---@field volume number
+---@field pause boolean
+Engine.AudioListener = {}
+
+---plays a clip, and one-shots, through the mixer
+---@class Engine.AudioSource : Engine.Behaviour
+---@field clip Engine.AudioClip
+---@field volume number
+---@field pitch number
+---@field mute boolean
+---@field loop boolean
+---@field playOnAwake boolean
+---@field isPlaying boolean
+---@field time number
+---@field timeSamples integer
+Engine.AudioSource = {}
+function Engine.AudioSource:Play() end
+function Engine.AudioSource:Stop() end
+function Engine.AudioSource:Pause() end
+function Engine.AudioSource:UnPause() end
+---@param clip Engine.AudioClip
+function Engine.AudioSource:PlayOneShot(clip) end
+---@param clip Engine.AudioClip
+---@param volumeScale number
+function Engine.AudioSource:PlayOneShot(clip, volumeScale) end
+
 ---which new tweens play by themselves
 ---@enum Engine.AutoPlay
 Engine.AutoPlay = {
@@ -2642,6 +2687,13 @@ function Tovela.ByteBuffer:ReadBytes() end
 function Tovela.ByteBuffer:ToBytes() end
 function Tovela.ByteBuffer:Flush() end
 
+---plays the shared click sound on a pointer event of its control
+---@class Tovela.ClickSound : Engine.Behaviour
+---@field Trigger integer
+---@field UISound integer
+Tovela.ClickSound = {}
+function Tovela.ClickSound:playSound() end
+
 ---single-file downloads for scripts
 ---@class Tovela.DownLoadTaskManager : Engine.Behaviour
 ---@field Instance Tovela.DownLoadTaskManager
@@ -3123,6 +3175,21 @@ function Tovela.ResourcesManager:GetTextSync(bundleName, assetName, callback, re
 function Tovela.ResourcesManager:GetTextAsync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundSync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundAsync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Engine.AudioClip
+function Tovela.ResourcesManager:GetSound(bundleName, assetName, requesterName) end
+---@param bundleName string
+---@param assetName string
 ---@param requesterName string
 ---@return Engine.TextAsset
 function Tovela.ResourcesManager:GetText(bundleName, assetName, requesterName) end
@@ -3201,6 +3268,39 @@ function Tovela.Share:ShareTextWithWhatsApp(text, message) end
 ---@param message string
 function Tovela.Share:SendSmsMessage(phoneNumber, message) end
 function Tovela.Share:Dispose() end
+
+---plays music, pooled game sounds and one looped sound by bundle and clip name
+---@class Tovela.SoundPlayerManager : Engine.Behaviour
+---@field Instance Tovela.SoundPlayerManager
+---@field bgAudioSource Engine.AudioSource
+---@field gameSourceList Engine.AudioSource[]
+---@field loopSound Engine.AudioSource
+---@field dict table<string, table<string, Engine.AudioClip>>
+---@field canPlayGameSound boolean
+Tovela.SoundPlayerManager = {}
+---@param mute boolean
+function Tovela.SoundPlayerManager:SetMute(mute) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayMusic(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayGameSound(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayLoopGameSound(abName, clipName) end
+function Tovela.SoundPlayerManager:StopLoopSound() end
+---@return Engine.AudioSource
+function Tovela.SoundPlayerManager:GetIdleSource() end
+---@param clipName string
+function Tovela.SoundPlayerManager:StopSound(clipName) end
+---@param source Engine.AudioSource
+---@param clip Engine.AudioClip
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayClicp(source, clip, clipName) end
+---@param isPlay boolean
+function Tovela.SoundPlayerManager:IsPlayBgMusic(isPlay) end
+function Tovela.SoundPlayerManager:Dispose() end
 
 ---a pooled fixed-size buffer with a stream over it
 ---@class Tovela.StreamBuffer
@@ -3291,6 +3391,23 @@ function Tovela.TovelaWebSocket:Dispose() end
 ---@field key string
 Tovela.TxtCode = {}
 function Tovela.TxtCode:Localize() end
+
+---the pointer event a click sound plays on
+---@enum Tovela.UIPlaySoundTrigger
+Tovela.UIPlaySoundTrigger = {
+    PointerClick = 0,
+    PointerDown = 1,
+    PointerUp = 4,
+}
+
+---the kind of control a click sound belongs to
+---@enum Tovela.UISoundMode
+Tovela.UISoundMode = {
+    click = 1,
+    confirm = 2,
+    cancel = 3,
+    close = 4,
+}
 
 ---the update manager
 ---@class Tovela.UpdateManager : Engine.Behaviour
