@@ -142,7 +142,7 @@ void RvNetworkBase::ReceiveThreadMain(int fd) {
         auto& buffer = stream->GetBuffer();
         const int size = stream->size();
         int bufferCurLen = 0;
-        auto stopped = [this] { return !mReceiveWork.load(); };
+        const std::function<bool()> stopped = [this] { return !mReceiveWork.load(); };
         while (mReceiveWork) {
             mReceiveMsgQueue.WaitForRoom(mMaxQueuedReceiveBytes, stopped);
             if (!mReceiveWork) break;
@@ -173,18 +173,29 @@ void RvNetworkBase::ReceiveThreadMain(int fd) {
 
 void RvNetworkBase::UpdateNetwork() {
     if (!mReceiveMsgQueue.Empty()) {
-        mReceiveMsgQueue.MoveTo(mTemCodelList, mTempMsgList);
+        // Out of the members for the length of the delivery, so a handler that runs
+        // UpdateNetwork again or reconnects cannot disturb this batch.
+        std::vector<PacketBatch> taken = std::move(mTakenBatches);
+        ByteArray body = std::move(mDeliveredBody);
+        mReceiveMsgQueue.TakeAll(taken);
         // Called through a copy: the handler may clear or replace itself (Dispose) mid-batch.
         auto handler = ReceivePkgHandle;
-        try {
-            for (size_t i = 0; i < mTempMsgList.size() && handler; ++i)
-                if (ReceivePkgHandle) handler(mTemCodelList[i], mTempMsgList[i]);
-        } catch (...) {
-            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
-        }
-        StreamBufferPool::RecycleBuffers(mTempMsgList);
-        mTempMsgList.clear();
-        mTemCodelList.clear();
+        // A handler that fails on one packet is logged and the rest of the batch is delivered:
+        // dropping them would lose frames the server will not send again.
+        if (handler)
+            for (const auto& batch : taken)
+                for (const auto& packet : batch.packets) {
+                    if (!ReceivePkgHandle) continue;
+                    body.assign(batch.Body(packet), batch.Body(packet) + packet.length);
+                    try {
+                        handler(packet.code, body);
+                    } catch (...) {
+                        Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+                    }
+                }
+        mReceiveMsgQueue.Recycle(taken);
+        mTakenBatches = std::move(taken);
+        mDeliveredBody = std::move(body);
     }
 
     if (!mHasEvents.load()) return;
@@ -194,10 +205,13 @@ void RvNetworkBase::UpdateNetwork() {
         events.swap(mNetworkEvtList);
         mHasEvents = false;
     }
-    try {
-        for (auto& e : events) e.evtHandle(e.sender, e.result, e.msg);
-    } catch (...) {
-        Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+    // Likewise for events: a close after a failing connect callback must still be heard.
+    for (auto& e : events) {
+        try {
+            e.evtHandle(e.sender, e.result, e.msg);
+        } catch (...) {
+            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+        }
     }
 }
 

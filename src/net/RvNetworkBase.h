@@ -19,8 +19,8 @@
 
 #include "net/ByteArray.h"
 #include "net/ESocketError.h"
-#include "net/MessageQueue.h"
 #include "net/NetworkHandler.h"
+#include "net/PacketBatchQueue.h"
 #include "net/RvNetworkEvt.h"
 #include "net/SOCKSTAT.h"
 #include "net/StreamBuffer.h"
@@ -44,7 +44,8 @@ public:
 
     NetworkHandler<void(RvNetworkBase*, int, const std::string&)> OnConnect;
     NetworkHandler<void(RvNetworkBase*, int, const std::string&)> OnClosed;
-    // Main thread only. The body is handed back to the pool after the call: copy what you keep.
+    // Main thread only. The body is reused for the next packet after the call: copy what you
+    // keep.
     PackageHandle ReceivePkgHandle;
 
     void SetHostPort(const std::string& ip, int port);
@@ -100,9 +101,11 @@ protected:
     std::thread mReceiveThread;
     std::atomic<bool> mReceiveWork{false};
     std::atomic<bool> mDisposed{false};
-    std::vector<ByteArray> mTempMsgList;
-    std::vector<int> mTemCodelList;
-    MessageQueue mReceiveMsgQueue{10};
+    // Main-thread scratch of UpdateNetwork, kept for their storage: the batches being delivered
+    // and the array each body is handed to the handler in.
+    std::vector<PacketBatch> mTakenBatches;
+    ByteArray mDeliveredBody;
+    PacketBatchQueue mReceiveMsgQueue;
 };
 
 }  // namespace Tovela

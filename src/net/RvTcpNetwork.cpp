@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -255,12 +254,23 @@ int RvTcpNetwork::WriteAll(int fd, const std::vector<ByteArray>& work) {
 void RvTcpNetwork::DoReceive(StreamBuffer& buffer, int& bufferCurLen) {
     static const std::string kErr111 = "Tcp receive package catch-> err111  : op={0}|len={1} |{2}  error = {3}";
     // Whatever this call cut is queued in one step, however it ends.
-    struct Flush {
+    struct Publish {
         RvTcpNetwork* self;
-        ~Flush() { self->mReceiveMsgQueue.AddRange(self->mReceivedCodes, self->mReceivedBodies); }
-    } flush{this};
+        ~Publish() { self->mReceiveMsgQueue.Publish(self->mReceived); }
+    } publish{this};
     try {
         uint8_t* data = buffer.GetBuffer().data();
+        // The frames cut here are copied into the batch's block in one piece, headers included,
+        // and each packet points at its body in it: one copy per read instead of one per packet.
+        // Room for all of it is taken first, so nothing below can fail for want of memory once
+        // packets refer to the block.
+        const size_t base = mReceived.bodies.size();
+        mReceived.bodies.reserve(base + static_cast<size_t>(bufferCurLen));
+        auto consume = [&](int start) {
+            mReceived.bodies.insert(mReceived.bodies.end(), data, data + start);
+            std::memmove(data, data + start, static_cast<size_t>(bufferCurLen - start));
+            bufferCurLen -= start;
+        };
         int start = 0;
         while (start + 6 <= bufferCurLen) {
             int32_t len = ReadInt32BE(data + start);
@@ -269,27 +279,22 @@ void RvTcpNetwork::DoReceive(StreamBuffer& buffer, int& bufferCurLen) {
             // wrap around into a huge body that looks complete.
             int64_t bodyLength = int64_t(len) - 2;
             if (int64_t(start) + 6 + bodyLength > bufferCurLen) {
-                std::memmove(data, data + start, static_cast<size_t>(bufferCurLen - start));
-                bufferCurLen -= start;
+                consume(start);
                 return;
             }
             try {
-                // A negative length must stay negative when narrowed (INT_MIN - 2 would wrap to
-                // a 2 GB request); the pool then refuses it with its own message.
-                int length = static_cast<int>(std::max<int64_t>(bodyLength, INT32_MIN));
-                ByteArray body = len == 2 ? ByteArray() : buffer.ToArray(start + 6, length);
-                mReceivedCodes.push_back(code);
-                mReceivedBodies.push_back(std::move(body));
+                // A body of negative length is refused with the message of the byte-array pool,
+                // which bodies were once taken from; the log line keeps it.
+                if (bodyLength < 0) throw std::invalid_argument("expectedSize must > 0!");
+                mReceived.packets.push_back(
+                    {code, static_cast<uint32_t>(base + static_cast<size_t>(start) + 6), static_cast<uint32_t>(bodyLength)});
                 start += 6 + static_cast<int>(bodyLength);
             } catch (const std::exception& e) {
                 Log::Error(Format(kErr111, {std::to_string(code), std::to_string(len), std::to_string(start + 6), e.what()}));
                 start += 6;
             }
         }
-        if (start > 0) {
-            std::memmove(data, data + start, static_cast<size_t>(bufferCurLen - start));
-            bufferCurLen -= start;
-        }
+        if (start > 0) consume(start);
     } catch (const std::exception& e) {
         Log::Error(Format("Tcp receive package err : {0}\n {1}", {e.what(), "at RvTcpNetwork::DoReceive"}));
     }

@@ -62,8 +62,7 @@ private:
     static int WriteAll(int fd, const std::vector<ByteArray>& work);
 
     // Packets cut by one DoReceive call, queued together (receive thread only).
-    std::vector<int> mReceivedCodes;
-    std::vector<ByteArray> mReceivedBodies;
+    PacketBatch mReceived;
 
     std::thread mConnectThread;
     std::shared_ptr<ConnectAttempt> mConnectAttempt;

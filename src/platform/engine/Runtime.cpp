@@ -121,6 +121,7 @@ void Runtime::Reset() {
     Application::ResetSettings();
     Screen::ResetSettings();
     PlayerPrefs::Close();
+    RunHooks(FramePhase::Reset);
 }
 
 void Runtime::ResetTime() {
@@ -209,6 +210,7 @@ void Runtime::Step() {
             HookScope scope(*this, b);
             b->FixedUpdate();
         }
+        RunHooks(FramePhase::FixedStep);
         t.inFixed = false;
         t.deltaTime = frameDelta;
     }

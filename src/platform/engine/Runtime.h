@@ -1,7 +1,8 @@
 // The frame loop and the engine's global state. One frame (`Step`) runs, in this order:
 //
 //   1. Pump hooks          web transfers, socket notifications, pending scene loads
-//   2. fixed steps         FixedUpdate per accumulated Time::fixedDeltaTime
+//   2. fixed steps         FixedUpdate per accumulated Time::fixedDeltaTime, then FixedStep
+//                          hooks (fixed-step tweens)
 //   3. Start + Update      Start for behaviours that have not started, then Update
 //   4. frame tasks         tasks whose wait is over resume (so an operation advanced in Update
 //                          resumes its waiter in the same frame), then timed calls fire,
@@ -31,7 +32,8 @@ class GameObject;
 class Object;
 class Scene;
 
-enum class FramePhase { Pump, AfterTasks, Tweens, EndOfFrame };
+// Reset hooks run in Reset(), after every object is gone, not in frames.
+enum class FramePhase { Pump, FixedStep, AfterTasks, Tweens, EndOfFrame, Reset };
 
 class Runtime {
 public:
