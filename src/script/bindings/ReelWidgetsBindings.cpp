@@ -5,6 +5,9 @@
 // here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
+#include <functional>
+#include <optional>
+
 #include "platform/engine/Transform.h"
 #include "platform/lua/LuaClass.h"
 #include "platform/tween/Tweener.h"
@@ -39,6 +42,14 @@ namespace Tovela::Bindings {
 using namespace Engine;
 
 namespace {
+
+// Completion callbacks are optional for scripts: left out or nil, nothing is called.
+template <class... A>
+using Optional = std::optional<std::function<void(A...)>>;
+template <class... A>
+std::function<void(A...)> Given(Optional<A...>& cb) {
+    return cb ? std::move(*cb) : nullptr;
+}
 
 void RegisterRecords() {
     LuaClass<SymbolIconTemplate>("Tovela", "SymbolIconTemplate", "a named image of a symbol cell (a copy in scripts)")
@@ -181,7 +192,8 @@ void RegisterZeusFamily() {
         .Method("PauseRigAniamtion", &ZeusSymbol::PauseRigAniamtion)
         .Method("SetOrder", &ZeusSymbol::SetOrder, "order")
         .Method("SetTimes", &ZeusSymbol::SetTimes, "content")
-        .Method("FlyPos", &ZeusSymbol::FlyPos, "tarPos, time, oncomplate")
+        .Method("FlyPos", [](ZeusSymbol& z, Vector3 tarPos, float time, Optional<> cb) { z.FlyPos(tarPos, time, Given(cb)); },
+                "tarPos, time, oncomplate")
         .Field("creator", &ZeusSymbol::creator)
         .Field("index", &ZeusSymbol::index)
         .Field("symbolId", &ZeusSymbol::symbolId)
@@ -196,7 +208,9 @@ void RegisterZeusFamily() {
         .Method("PlayRigAnimation", &SkelecionGraphicUtil::PlayRigAnimation, "name")
         .Method("PauseRigAniamtion", &SkelecionGraphicUtil::PauseRigAniamtion)
         .Method("SetTimes", &SkelecionGraphicUtil::SetTimes, "content")
-        .Method("FlyPos", &SkelecionGraphicUtil::FlyPos, "tarPos, time, oncomplate")
+        .Method("FlyPos",
+                [](SkelecionGraphicUtil& u, Vector3 tarPos, float time, Optional<> cb) { u.FlyPos(tarPos, time, Given(cb)); },
+                "tarPos, time, oncomplate")
         .Field("skelecionGraphic", &SkelecionGraphicUtil::skelecionGraphic)
         .Field("times", &SkelecionGraphicUtil::times)
         .Field("flyTool", &SkelecionGraphicUtil::flyTool);
@@ -270,11 +284,17 @@ void RegisterSingleReelFamily() {
 // transforms, with an optional completion callback.
 template <class Tool>
 void FlightMethods(LuaClass<Tool>& c) {
-    c.Method("FlyPos", &Tool::FlyPos, "startPos, tarPos, time, oncomplate")
-        .Method("FlyLocalPos", &Tool::FlyLocalPos, "startPos, tarPos, time, oncomplate");
+    c.Method("FlyPos", [](Tool& t, Vector3 s, Vector3 e, float time, Optional<> cb) { t.FlyPos(s, e, time, Given(cb)); },
+             "startPos, tarPos, time, oncomplate")
+        .Method("FlyLocalPos",
+                [](Tool& t, Vector3 s, Vector3 e, float time, Optional<> cb) { t.FlyLocalPos(s, e, time, Given(cb)); },
+                "startPos, tarPos, time, oncomplate");
     if constexpr (requires { &Tool::FlyTF; }) {
-        c.Method("FlyTF", &Tool::FlyTF, "start, tar, time, oncomplate")
-            .Method("FlyTFRandom", &Tool::FlyTFRandom, "start, tar, time, oncomplate");
+        c.Method("FlyTF", [](Tool& t, Transform* s, Transform* e, float time, Optional<> cb) { t.FlyTF(s, e, time, Given(cb)); },
+                 "start, tar, time, oncomplate")
+            .Method("FlyTFRandom",
+                    [](Tool& t, Transform* s, Transform* e, float time, Optional<> cb) { t.FlyTFRandom(s, e, time, Given(cb)); },
+                    "start, tar, time, oncomplate");
     }
 }
 
@@ -303,15 +323,25 @@ void RegisterFlyEffects() {
     LuaClass<S>("Tovela", "FlyToolStatic", "the four straight flights on any transform; each returns its tween")
         .Static()
         .Reflective()
-        .StaticMethod("FlyPos", &S::FlyPos, "tf, startPos, tarPos, time, ease, oncomplate")
-        .StaticMethod("FlyLocalPos", &S::FlyLocalPos, "tf, startPos, tarPos, time, ease, oncomplate")
-        .StaticMethod("FlyTF", &S::FlyTF, "tf, start, tar, time, ease, oncomplate")
-        .StaticMethod("FlyTFRandom", &S::FlyTFRandom, "tf, start, tar, time, ease, oncomplate");
+        .StaticMethod("FlyPos", [](Transform* tf, Vector3 s, Vector3 e, float time, Ease ease, Optional<> cb) {
+            return S::FlyPos(tf, s, e, time, ease, Given(cb));
+        }, "tf, startPos, tarPos, time, ease, oncomplate")
+        .StaticMethod("FlyLocalPos", [](Transform* tf, Vector3 s, Vector3 e, float time, Ease ease, Optional<> cb) {
+            return S::FlyLocalPos(tf, s, e, time, ease, Given(cb));
+        }, "tf, startPos, tarPos, time, ease, oncomplate")
+        .StaticMethod("FlyTF", [](Transform* tf, Transform* s, Transform* e, float time, Ease ease, Optional<> cb) {
+            return S::FlyTF(tf, s, e, time, ease, Given(cb));
+        }, "tf, start, tar, time, ease, oncomplate")
+        .StaticMethod("FlyTFRandom", [](Transform* tf, Transform* s, Transform* e, float time, Ease ease, Optional<> cb) {
+            return S::FlyTFRandom(tf, s, e, time, ease, Given(cb));
+        }, "tf, start, tar, time, ease, oncomplate");
 
     LuaClass<BezierFly>("Tovela", "BezierFly", "flies its object along a sampled quadratic Bezier curve")
         .Base<Behaviour>()
         .Reflective()
-        .Method("Fly", &BezierFly::Fly, "start, mid, end, count, timeLength, pathType, callBack")
+        .Method("Fly", [](BezierFly& b, Vector3 start, Vector3 mid, Vector3 end, int count, float timeLength, int pathType,
+                          Optional<Transform*> cb) { b.Fly(start, mid, end, count, timeLength, pathType, Given(cb)); },
+                "start, mid, end, count, timeLength, pathType, callBack")
         .Field("tween", &BezierFly::tween)
         .Field("ease", &BezierFly::ease);
 
