@@ -165,18 +165,23 @@ public:
         return Tweens::Goto(TweenId::Of(target), position, andPlay);
     }
 
-private:
-    // Gives the tween its target and hands it to the frame loop. A null target makes a dead
-    // tween (nothing to move) rather than a crash.
-    template <class Target, class Tw>
-    static std::shared_ptr<Tweener> Finish(const std::shared_ptr<Tw>& t, Target* target) {
-        t->SetTarget(target);
-        Tweens::Manage(t);
+    // Gives a new shortcut tween its target and hands it to the frame loop. A null target makes
+    // a dead tween (nothing to move) rather than a crash.
+    static void Adopt(Tween& t, Object* target) {
+        t.SetTarget(target);
+        t.targetInAccess_ = true;
+        Tweens::Manage(t.shared_from_this());
         if (!target) {
             if (Tweens::logBehaviour != LogBehaviour::ErrorsOnly)
-                Log::Warning("Tweens: " + t->Describe() + " has no object to tween and is killed");
-            t->Kill();
+                Log::Warning("Tweens: " + t.Describe() + " has no object to tween and is killed");
+            t.Kill();
         }
+    }
+
+private:
+    template <class Target, class Tw>
+    static std::shared_ptr<Tweener> Finish(const std::shared_ptr<Tw>& t, Target* target) {
+        Adopt(*t, target);
         return t;
     }
 };

@@ -96,9 +96,10 @@ struct PropertyAccess {
     Ref<Target> target;
     T (*get)(const Target&);
     void (*set)(Target&, const T&);
+    // Get and Set come after alive() said yes, within the same step.
     bool alive() const { return target.Get() != nullptr; }
-    T Get() const { return get(*target.Get()); }
-    void Set(const T& v) const { set(*target.Get(), v); }
+    T Get() const { return get(*target.Unchecked()); }
+    void Set(const T& v) const { set(*target.Unchecked(), v); }
 };
 
 // ---- arithmetic per value type ----
