@@ -66,15 +66,15 @@ protected:
     virtual double ChangeLength() const { return 0; }
     // The constraint changed; vectors keep it as a mask of components.
     virtual void OnAxisConstraint(AxisConstraint) {}
+    // Text settings; only text tweens keep them.
+    virtual void OnTextOptions(bool /*richText*/) {}
+    virtual void OnScramble(ScrambleMode, std::string /*customChars*/) {}
 
     bool isFrom_ = false;
     bool isRelative_ = false;
     bool speedBased_ = false;
     bool snapping_ = false;
     bool startRead_ = false;
-    bool richText_ = true;
-    ScrambleMode scramble_ = ScrambleMode::None;
-    std::string scrambleChars_;
     double speed_ = 0;
 };
 
