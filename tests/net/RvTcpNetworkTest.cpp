@@ -34,6 +34,9 @@ public:
 
 struct Client {
     explicit Client(int receiveBuffer = 1024) : net(4096, receiveBuffer) {
+        // A connect thread that a loaded machine schedules late must not look like a server
+        // that is down: only the test of the time-out itself keeps the real wait.
+        net.mConnectWaitMs = 20000;
         net.OnConnect = [this](RvNetworkBase* sender, int result, const std::string& msg) {
             EXPECT_EQ(sender, &net);
             events.emplace_back("connect", result, msg);
@@ -144,25 +147,25 @@ TEST(RvTcpNetwork, DeliversASplitFrameOnceAfterItsLastPart) {
     }
 }
 
-TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndEndTheBatch) {
+TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndTheRestOfTheBatchIsDelivered) {
     Engine::Log::Capture log;
     Tovela::StreamBufferPool::Clear();
     Framing f;
-    int calls = 0;
+    std::vector<int> codes;
     f.client.net.ReceivePkgHandle = [&](int code, const Bytes&) {
-        ++calls;
+        codes.push_back(code);
         if (code == 2) throw std::runtime_error("boom");
     };
     f.Feed(Concat({Frame(1, {1}), Frame(2, {2}), Frame(3, {3})}));
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(log->Count("Got the an exception :boom"), 1u);
-    // The dropped packet is gone for good. Bodies live in the client's own blocks: receiving
-    // neither takes arrays from the pool nor fills it.
+    // Bodies live in the client's own blocks: receiving neither takes arrays from the pool nor
+    // fills it.
     f.client.net.UpdateNetwork();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(codes.size(), 3u);
     EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 0);
 
-    // Event callbacks: the first throws, the rest of that batch is dropped.
+    // Event callbacks: each one that throws is logged, and the next event is still reported.
     int closedCalls = 0;
     f.client.net.OnClosed = [&](RvNetworkBase*, int, const std::string&) {
         ++closedCalls;
@@ -172,8 +175,8 @@ TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndEndTheBatch) {
     f.client.net.SendMessage({2});
     f.client.net.UpdateNetwork();
     f.client.net.UpdateNetwork();
-    EXPECT_EQ(closedCalls, 1);
-    EXPECT_EQ(log->Count("Got the an exception :bad callback"), 1u);
+    EXPECT_EQ(closedCalls, 2);
+    EXPECT_EQ(log->Count("Got the an exception :bad callback"), 2u);
     Tovela::StreamBufferPool::Clear();
 }
 
@@ -298,6 +301,7 @@ TEST(RvTcpNetwork, SlowConnectReportsMinus3AndThenSucceeds) {
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
 
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     ASSERT_TRUE(c.WaitEvents(1));
@@ -324,6 +328,7 @@ TEST(RvTcpNetwork, CloseDuringAPendingConnectEndsIt) {
 
     Engine::Log::Capture log;
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     c.net.Close("give up");
@@ -421,5 +426,39 @@ TEST(RvTcpNetwork, LostReachabilityAndDisposeClose) {
         c.net.Connect();
         ASSERT_TRUE(c.WaitEvents(2));
         EXPECT_EQ(std::get<1>(c.events[1]), -3);
+    }
+}
+
+TEST(RvTcpNetwork, AFailedSendClosesWithTheSystemsMessageOrMinus1WhenClosedMidSend) {
+    {
+        // The connection can no longer carry data: -2 with what the system said.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        ASSERT_EQ(::shutdown(c.net.ClientSocket(), SHUT_WR), 0);
+        c.net.SendMessage({1, 2, 3});
+        ASSERT_TRUE(c.WaitEvents(2));
+        EXPECT_EQ(c.events[1], (Event{"closed", -2, "Broken pipe"}));
+        EXPECT_FALSE(c.net.IsConnect());
+    }
+    {
+        // Closed while a send is blocked on a server that does not read: -1, then the close.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        c.net.SendMessage(Bytes(32u << 20, 0x42));
+        const int fd = c.net.ClientSocket();
+        bool full = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!full && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLOUT, 0};
+            full = ::poll(&p, 1, 0) == 0;
+            if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(full) << "the send never filled the socket";
+        c.net.Close("stop");
+        ASSERT_TRUE(c.WaitEvents(3));
+        EXPECT_EQ(c.events[1], (Event{"closed", -1, "Cannot access a disposed object: the socket was closed while sending"}));
+        EXPECT_EQ(c.events[2], (Event{"closed", -5, "stop"}));
     }
 }

@@ -7,9 +7,11 @@
 #include "platform/media/Sprite.h"
 #include "platform/media/Texture2D.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/RawImage.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UITypes.h"
 #include "platform/web/WebRequest.h"
 
 namespace Tovela::Bindings {
@@ -60,10 +63,58 @@ auto EventOf(Event<A...> Owner::*member) {
 }  // namespace
 
 void RegisterUi() {
-    LuaClass<Texture2D>("Engine", "Texture2D", "a decoded picture")
+    // The widgets' component types, creatable by name from templates and scenes.
+    RegisterUITypes();
+    LuaEnum<TextureFormat>("Engine", "TextureFormat")
+        .Value("Alpha8", TextureFormat::Alpha8)
+        .Value("ARGB4444", TextureFormat::ARGB4444)
+        .Value("RGB24", TextureFormat::RGB24)
+        .Value("RGBA32", TextureFormat::RGBA32)
+        .Value("ARGB32", TextureFormat::ARGB32)
+        .Value("RGB565", TextureFormat::RGB565)
+        .Value("R16", TextureFormat::R16)
+        .Value("RGBA4444", TextureFormat::RGBA4444)
+        .Value("BGRA32", TextureFormat::BGRA32)
+        .Value("RFloat", TextureFormat::RFloat)
+        .Value("RGBAFloat", TextureFormat::RGBAFloat)
+        .Value("RG16", TextureFormat::RG16)
+        .Value("R8", TextureFormat::R8);
+    LuaEnum<FilterMode>("Engine", "FilterMode")
+        .Value("Point", FilterMode::Point)
+        .Value("Bilinear", FilterMode::Bilinear)
+        .Value("Trilinear", FilterMode::Trilinear);
+    LuaEnum<TextureWrapMode>("Engine", "TextureWrapMode")
+        .Value("Repeat", TextureWrapMode::Repeat)
+        .Value("Clamp", TextureWrapMode::Clamp)
+        .Value("Mirror", TextureWrapMode::Mirror)
+        .Value("MirrorOnce", TextureWrapMode::MirrorOnce);
+    LuaClass<Texture2D>("Engine", "Texture2D", "a picture: decoded, or made and filled in code")
         .Base<Object>()
+        .Factory([](int w, int h) { return Texture2D::Create(w, h); }, "width, height")
+        .Factory([](int w, int h, TextureFormat f, bool mips) { return Texture2D::Create(w, h, f, mips); },
+                 "width, height, format, mipChain")
         .Property("width", &Texture2D::width)
-        .Property("height", &Texture2D::height);
+        .Property("height", &Texture2D::height)
+        .Property("format", &Texture2D::format)
+        .Property("mipmapCount", &Texture2D::mipmapCount)
+        .Property("isReadable", &Texture2D::isReadable)
+        .Field("wrapMode", &Texture2D::wrapMode)
+        .Field("filterMode", &Texture2D::filterMode)
+        .Method("GetPixel", &Texture2D::GetPixel, "x, y")
+        .Method("SetPixel", &Texture2D::SetPixel, "x, y, color")
+        .Method("GetPixelBilinear", &Texture2D::GetPixelBilinear, "u, v")
+        .Method("GetPixels", [](const Texture2D& t) { return t.GetPixels(); })
+        .Method("GetPixels", [](const Texture2D& t, int x, int y, int w, int h) { return t.GetPixels(x, y, w, h); },
+                "x, y, blockWidth, blockHeight")
+        .Method("SetPixels", [](Texture2D& t, const std::vector<Color>& c) { t.SetPixels(c); }, "colors")
+        .Method("SetPixels", [](Texture2D& t, int x, int y, int w, int h, const std::vector<Color>& c) { t.SetPixels(x, y, w, h, c); },
+                "x, y, blockWidth, blockHeight, colors")
+        .Method("Apply", [](Texture2D& t) { t.Apply(); })
+        .Method("Apply", [](Texture2D& t, bool mips) { t.Apply(mips); }, "updateMipmaps")
+        .Method("Apply", [](Texture2D& t, bool mips, bool unreadable) { t.Apply(mips, unreadable); },
+                "updateMipmaps, makeNoLongerReadable")
+        .Method("Reinitialize", &Texture2D::Reinitialize, "width, height, format, mipChain")
+        .Method("LoadImage", [](Texture2D& t, const std::vector<uint8_t>& bytes) { return t.LoadImage(bytes); }, "bytes");
     LuaClass<Sprite>("Engine", "Sprite", "a region of a texture").Base<Object>().Property("pivot", &Sprite::pivot);
 
     LuaEnum<RectTransform::Axis>("Engine", "Axis").Value("Horizontal", RectTransform::Axis::Horizontal).Value("Vertical", RectTransform::Axis::Vertical);
@@ -163,6 +214,14 @@ void RegisterUi() {
         .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
         .Property("rootCanvas", &Canvas::rootCanvas)
         .StaticMethod("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
+    LuaEnum<CanvasScaler::ScaleMode>("Engine", "ScaleMode", "how a canvas scaler scales its canvas")
+        .Value("ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize)
+        .Value("ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize)
+        .Value("ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize);
+    LuaEnum<CanvasScaler::ScreenMatchMode>("Engine", "ScreenMatchMode", "how a scaling canvas meets the screen's shape")
+        .Value("MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight)
+        .Value("Expand", CanvasScaler::ScreenMatchMode::Expand)
+        .Value("Shrink", CanvasScaler::ScreenMatchMode::Shrink);
     LuaClass<CanvasScaler>("Engine", "CanvasScaler", "scales a canvas to the screen")
         .Base<Behaviour>()
         .Property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode)
@@ -170,6 +229,26 @@ void RegisterUi() {
         .Property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight)
         .Property("scaleFactor", &CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor)
         .Method("SetReferenceResolution", &CanvasScaler::SetReferenceResolution, "resolution");
+
+    LuaClass<GraphicRaycaster>("Engine", "GraphicRaycaster", "finds the widgets of its canvas under a pointer")
+        .Base<Behaviour>()
+        .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics)
+        .Property("canvas", &GraphicRaycaster::canvas)
+        .Property("eventCamera", &GraphicRaycaster::eventCamera);
+    LuaClass<Ray>("Engine", "Ray", "a half-line in space: origin and unit direction (a copy in scripts)")
+        .Value()
+        .Factory([](Vector3 origin, Vector3 direction) { return Ray{origin, direction.normalized()}; }, "origin, direction")
+        .Property("origin", [](const Ray& r) { return r.origin; }, [](Ray& r, Vector3 o) { r.origin = o; })
+        .Property("direction", [](const Ray& r) { return r.direction; },
+                  [](Ray& r, Vector3 d) { r.direction = d.normalized(); })
+        .Method("GetPoint", &Ray::GetPoint, "distance");
+    LuaClass<Ray2D>("Engine", "Ray2D", "a half-line in the plane: origin and unit direction (a copy in scripts)")
+        .Value()
+        .Factory([](Vector2 origin, Vector2 direction) { return Ray2D{origin, Ray2D::Unit(direction)}; }, "origin, direction")
+        .Property("origin", [](const Ray2D& r) { return r.origin; }, [](Ray2D& r, Vector2 o) { r.origin = o; })
+        .Property("direction", [](const Ray2D& r) { return r.direction; },
+                  [](Ray2D& r, Vector2 d) { r.direction = Ray2D::Unit(d); })
+        .Method("GetPoint", &Ray2D::GetPoint, "distance");
 
     LuaClass<WebRequest>("Engine", "WebRequest", "an HTTP request; yield it from a frame task to wait for it")
         .Awaitable()
