@@ -104,10 +104,74 @@ function Engine.AssetBundle:LoadTextAsset(assetName) end
 ---@field allowSceneActivation boolean
 Engine.AsyncOperation = {}
 
+---a sound that sources play (WAV, Ogg Vorbis or FLAC)
+---@class Engine.AudioClip : Engine.Object
+---@field length number
+---@field samples integer
+---@field channels integer
+---@field frequency integer
+---@field loadType integer
+Engine.AudioClip = {}
+
+---how a clip holds its sound
+---@enum Engine.AudioClipLoadType
+Engine.AudioClipLoadType = {
+    DecompressOnLoad = 0,
+    CompressedInMemory = 1,
+    Streaming = 2,
+}
+
+---the ears of the scene: global volume and pause
+---@class Engine.AudioListener : Engine.Behaviour
+---@field volume number
+---@field pause boolean
+Engine.AudioListener = {}
+
+---plays a clip, and one-shots, through the mixer
+---@class Engine.AudioSource : Engine.Behaviour
+---@field clip Engine.AudioClip
+---@field volume number
+---@field pitch number
+---@field mute boolean
+---@field loop boolean
+---@field playOnAwake boolean
+---@field isPlaying boolean
+---@field time number
+---@field timeSamples integer
+Engine.AudioSource = {}
+function Engine.AudioSource:Play() end
+function Engine.AudioSource:Stop() end
+function Engine.AudioSource:Pause() end
+function Engine.AudioSource:UnPause() end
+---@param clip Engine.AudioClip
+function Engine.AudioSource:PlayOneShot(clip) end
+---@param clip Engine.AudioClip
+---@param volumeScale number
+function Engine.AudioSource:PlayOneShot(clip, volumeScale) end
+
+---which new tweens play by themselves
+---@enum Engine.AutoPlay
+Engine.AutoPlay = {
+    None = 0,
+    AutoPlaySequences = 1,
+    AutoPlayTweeners = 2,
+    All = 3,
+}
+
 ---@enum Engine.Axis
 Engine.Axis = {
     Horizontal = 0,
     Vertical = 1,
+}
+
+---the axes a vector tween animates (flags)
+---@enum Engine.AxisConstraint
+Engine.AxisConstraint = {
+    None = 0,
+    X = 1,
+    Y = 2,
+    Z = 4,
+    W = 8,
 }
 
 ---a component with an enabled flag, hooks and frame tasks
@@ -118,9 +182,15 @@ Engine.Behaviour = {}
 ---@param fn function
 ---@return Engine.TaskHandle
 function Engine.Behaviour:StartTask(fn) end
+---@param task Engine.TaskHandle
+---@return Engine.TaskHandle
+function Engine.Behaviour:StartTask(task) end
 ---@param fn function
 ---@return Engine.TaskHandle
 function Engine.Behaviour:StartCoroutine(fn) end
+---@param task Engine.TaskHandle
+---@return Engine.TaskHandle
+function Engine.Behaviour:StartCoroutine(task) end
 ---@param handle Engine.TaskHandle
 function Engine.Behaviour:StopTask(handle) end
 ---@param handle Engine.TaskHandle
@@ -204,6 +274,28 @@ function Engine.Color.Lerp(a, b, t) end
 ---@field gameObject Engine.GameObject
 ---@field transform Engine.Transform
 Engine.Component = {}
+---@param complete? boolean|nil
+---@return integer
+function Engine.Component:DOKill(complete) end
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.Component:DOComplete(withCallbacks) end
+---@return integer
+function Engine.Component:DOPause() end
+---@return integer
+function Engine.Component:DOPlay() end
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.Component:DORestart(includeDelay) end
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.Component:DORewind(includeDelay) end
+---@return integer
+function Engine.Component:DOTogglePause() end
+---@param to number
+---@param andPlay? boolean|nil
+---@return integer
+function Engine.Component:DOGoto(to, andPlay) end
 
 ---the engine log
 ---@class Engine.Debug
@@ -214,6 +306,76 @@ function Engine.Debug.Log(message) end
 function Engine.Debug.LogWarning(message) end
 ---@param message string
 function Engine.Debug.LogError(message) end
+
+---ease numbers: 0 the default ease, 1 linear, then in / out / in-out triples
+---@enum Engine.Ease
+Engine.Ease = {
+    Unset = 0,
+    Linear = 1,
+    InSine = 2,
+    OutSine = 3,
+    InOutSine = 4,
+    InQuad = 5,
+    OutQuad = 6,
+    InOutQuad = 7,
+    InCubic = 8,
+    OutCubic = 9,
+    InOutCubic = 10,
+    InQuart = 11,
+    OutQuart = 12,
+    InOutQuart = 13,
+    InQuint = 14,
+    OutQuint = 15,
+    InOutQuint = 16,
+    InExpo = 17,
+    OutExpo = 18,
+    InOutExpo = 19,
+    InCirc = 20,
+    OutCirc = 21,
+    InOutCirc = 22,
+    InElastic = 23,
+    OutElastic = 24,
+    InOutElastic = 25,
+    InBack = 26,
+    OutBack = 27,
+    InOutBack = 28,
+    InBounce = 29,
+    OutBounce = 30,
+    InOutBounce = 31,
+    Flash = 32,
+    InFlash = 33,
+    OutFlash = 34,
+    InOutFlash = 35,
+    INTERNAL_Zero = 36,
+    INTERNAL_Custom = 37,
+}
+
+---eases made from other eases
+---@class Engine.EaseFactory
+Engine.EaseFactory = {}
+---@param motionFps integer
+---@param ease? integer|nil
+---@return fun(a1: number, a2: number, a3: number, a4: number): number
+function Engine.EaseFactory.StopMotion(motionFps, ease) end
+---@param motionFps integer
+---@param animCurve Engine.AnimationCurve
+---@return fun(a1: number, a2: number, a3: number, a4: number): number
+function Engine.EaseFactory.StopMotion(motionFps, animCurve) end
+---@param motionFps integer
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return fun(a1: number, a2: number, a3: number, a4: number): number
+function Engine.EaseFactory.StopMotion(motionFps, customEase) end
+
+---the easing equations
+---@class Engine.EaseManager
+Engine.EaseManager = {}
+---@param ease integer
+---@param time number
+---@param duration number
+---@param overshootOrAmplitude? number|nil
+---@param period? number|nil
+---@return number
+function Engine.EaseManager.Evaluate(ease, time, duration, overshootOrAmplitude, period) end
 
 ---a node of the scene graph
 ---@class Engine.GameObject : Engine.Object
@@ -253,6 +415,13 @@ function Engine.GameObject:AddComponent(typeName) end
 Engine.Graphic = {}
 function Engine.Graphic:SetNativeSize() end
 
+---finds the widgets of its canvas under a pointer
+---@class Engine.GraphicRaycaster : Engine.Behaviour
+---@field ignoreReversedGraphics boolean
+---@field canvas Engine.Canvas
+---@field eventCamera Engine.Camera
+Engine.GraphicRaycaster = {}
+
 ---a sprite on the UI
 ---@class Engine.Image : Engine.Graphic
 ---@field sprite Engine.Sprite
@@ -263,6 +432,14 @@ function Engine.Graphic:SetNativeSize() end
 ---@field type integer
 ---@field fillMethod integer
 Engine.Image = {}
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.Image:DOColor(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Image:DOFade(endValue, duration) end
 
 ---this frame's pointer and keyboard input
 ---@class Engine.Input
@@ -299,6 +476,22 @@ Engine.Keyframe = {}
 Engine.LoadSceneMode = {
     Single = 0,
     Additive = 1,
+}
+
+---what the tweening library logs
+---@enum Engine.LogBehaviour
+Engine.LogBehaviour = {
+    Default = 0,
+    Verbose = 1,
+    ErrorsOnly = 2,
+}
+
+---what a tween does between loops
+---@enum Engine.LoopType
+Engine.LoopType = {
+    Restart = 0,
+    Yoyo = 1,
+    Incremental = 2,
 }
 
 ---a Lua environment of the binding layer
@@ -387,6 +580,161 @@ function Engine.Object.Instantiate(original, parent, worldPositionStays) end
 function Engine.Object.IsNull(obj) end
 ---@return integer
 function Engine.Object:GetInstanceID() end
+---@return boolean
+function Engine.Object:IsNull() end
+
+---how a path tween turns its object when it looks ahead
+---@enum Engine.PathMode
+Engine.PathMode = {
+    Ignore = 0,
+    Full3D = 1,
+    TopDown2D = 2,
+    Sidescroller2D = 3,
+}
+
+---a transform moved along a path
+---@class Engine.PathTweener : Engine.Tweener
+---@field pathLength number
+Engine.PathTweener = {}
+---@param lookAhead number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetLookAt(lookAhead) end
+---@param lookAtPosition Engine.Vector3
+---@return Engine.PathTweener
+function Engine.PathTweener:SetLookAt(lookAtPosition) end
+---@param lookAtTransform Engine.Transform
+---@return Engine.PathTweener
+function Engine.PathTweener:SetLookAt(lookAtTransform) end
+---@param closePath boolean
+---@return Engine.PathTweener
+function Engine.PathTweener:SetOptions(closePath) end
+---@param snapping boolean
+---@return Engine.PathTweener
+function Engine.PathTweener:SetOptions(snapping) end
+---@param axisConstraint integer
+---@param snapping? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetOptions(axisConstraint, snapping) end
+---@param vectorOptions Engine.VectorOptions
+---@return Engine.PathTweener
+function Engine.PathTweener:SetOptions(vectorOptions) end
+---@param richTextEnabled boolean
+---@param scrambleMode integer
+---@param scrambleChars? string|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetOptions(richTextEnabled, scrambleMode, scrambleChars) end
+---@param closePath? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetPathClosed(closePath) end
+---@param constantSpeed? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetConstantSpeed(constantSpeed) end
+---@param action fun(a1: integer)
+---@return Engine.PathTweener
+function Engine.PathTweener:OnWaypointChange(action) end
+---@param id integer
+---@return Engine.PathTweener
+function Engine.PathTweener:SetId(id) end
+---@param id Engine.Object
+---@return Engine.PathTweener
+function Engine.PathTweener:SetId(id) end
+---@param id string
+---@return Engine.PathTweener
+function Engine.PathTweener:SetId(id) end
+---@param target Engine.Object
+---@return Engine.PathTweener
+function Engine.PathTweener:SetTarget(target) end
+---@param autoKillOnCompletion? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetAutoKill(autoKillOnCompletion) end
+---@param loops integer
+---@return Engine.PathTweener
+function Engine.PathTweener:SetLoops(loops) end
+---@param loops integer
+---@param loopType integer
+---@return Engine.PathTweener
+function Engine.PathTweener:SetLoops(loops, loopType) end
+---@param delay number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetDelay(delay) end
+---@param ease integer
+---@return Engine.PathTweener
+function Engine.PathTweener:SetEase(ease) end
+---@param ease integer
+---@param overshootOrAmplitude number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetEase(ease, overshootOrAmplitude) end
+---@param ease integer
+---@param amplitude number
+---@param period number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetEase(ease, amplitude, period) end
+---@param animCurve Engine.AnimationCurve
+---@return Engine.PathTweener
+function Engine.PathTweener:SetEase(animCurve) end
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetEase(customEase) end
+---@param isIndependentUpdate boolean
+---@return Engine.PathTweener
+function Engine.PathTweener:SetUpdate(isIndependentUpdate) end
+---@param updateType integer
+---@param isIndependentUpdate? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetUpdate(updateType, isIndependentUpdate) end
+---@param timeScale number
+---@return Engine.PathTweener
+function Engine.PathTweener:SetTimeScale(timeScale) end
+---@param asTween Engine.Tween
+---@return Engine.PathTweener
+function Engine.PathTweener:SetAs(asTween) end
+---@param tweenParams Engine.TweenParams
+---@return Engine.PathTweener
+function Engine.PathTweener:SetAs(tweenParams) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnStart(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnPlay(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnPause(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnRewind(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnUpdate(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnStepComplete(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnComplete(action) end
+---@param action fun()
+---@return Engine.PathTweener
+function Engine.PathTweener:OnKill(action) end
+---@param isRelative? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:From(isRelative) end
+---@param isRelative? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetRelative(isRelative) end
+---@param isSpeedBased? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetSpeedBased(isSpeedBased) end
+---@param snapping? boolean|nil
+---@return Engine.PathTweener
+function Engine.PathTweener:SetSnapping(snapping) end
+
+---path shapes: 0 straight, 1 Catmull-Rom, 2 cubic Bézier
+---@enum Engine.PathType
+Engine.PathType = {
+    Linear = 0,
+    CatmullRom = 1,
+    CubicBezier = 2,
+}
 
 ---the key-value preference store
 ---@class Engine.PlayerPrefs
@@ -483,6 +831,34 @@ function Engine.Random.Range(minInclusive, maxInclusive) end
 ---@field texture Engine.Texture2D
 ---@field uvRect Engine.Rect
 Engine.RawImage = {}
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.RawImage:DOColor(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.RawImage:DOFade(endValue, duration) end
+
+---a half-line in space: origin and unit direction (a copy in scripts)
+---@class Engine.Ray
+---@field origin Engine.Vector3
+---@field direction Engine.Vector3
+---@overload fun(origin: Engine.Vector3, direction: Engine.Vector3): Engine.Ray
+Engine.Ray = {}
+---@param distance number
+---@return Engine.Vector3
+function Engine.Ray:GetPoint(distance) end
+
+---a half-line in the plane: origin and unit direction (a copy in scripts)
+---@class Engine.Ray2D
+---@field origin Engine.Vector2
+---@field direction Engine.Vector2
+---@overload fun(origin: Engine.Vector2, direction: Engine.Vector2): Engine.Ray2D
+Engine.Ray2D = {}
+---@param distance number
+---@return Engine.Vector2
+function Engine.Ray2D:GetPoint(distance) end
 
 ---rectangle: position and size
 ---@class Engine.Rect
@@ -519,6 +895,26 @@ Engine.RectTransform = {}
 ---@param size number
 function Engine.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
 function Engine.RectTransform:ForceUpdateRectTransforms() end
+---@param endValue Engine.Vector2
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.RectTransform:DOAnchorPos(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.RectTransform:DOAnchorPosX(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.RectTransform:DOAnchorPosY(endValue, duration, snapping) end
+---@param endValue Engine.Vector2
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.RectTransform:DOSizeDelta(endValue, duration, snapping) end
 
 ---@enum Engine.RenderMode
 Engine.RenderMode = {
@@ -535,6 +931,30 @@ Engine.RenderMode = {
 Engine.RichLabel = {}
 ---@return string
 function Engine.RichLabel:plainText() end
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.RichLabel:DOColor(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.RichLabel:DOFade(endValue, duration) end
+---@param endValue string
+---@param duration number
+---@param richTextEnabled? boolean|nil
+---@param scrambleMode? integer|nil
+---@param scrambleChars? string|nil
+---@return Engine.Tweener
+function Engine.RichLabel:DOText(endValue, duration, richTextEnabled, scrambleMode, scrambleChars) end
+
+---how a rotation tween reaches its end
+---@enum Engine.RotateMode
+Engine.RotateMode = {
+    Fast = 0,
+    FastBeyond360 = 1,
+    WorldAxisAdd = 2,
+    LocalAxisAdd = 3,
+}
 
 ---@enum Engine.RuntimePlatform
 Engine.RuntimePlatform = {
@@ -547,6 +967,14 @@ Engine.RuntimePlatform = {
     LinuxPlayer = 13,
     LinuxEditor = 16,
     WebGLPlayer = 17,
+}
+
+---how a canvas scaler scales its canvas
+---@enum Engine.ScaleMode
+Engine.ScaleMode = {
+    ConstantPixelSize = 0,
+    ScaleWithScreenSize = 1,
+    ConstantPhysicalSize = 2,
 }
 
 ---a loaded scene
@@ -585,6 +1013,17 @@ function Engine.SceneManager.LoadSceneAsync(name, mode) end
 ---@return Engine.AsyncOperation
 function Engine.SceneManager.UnloadSceneAsync(name) end
 
+---characters shown for the part of a text still to come
+---@enum Engine.ScrambleMode
+Engine.ScrambleMode = {
+    None = 0,
+    All = 1,
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4,
+    Custom = 5,
+}
+
 ---screen size, safe area, orientation, sleep
 ---@class Engine.Screen
 ---@field width integer
@@ -603,6 +1042,14 @@ Engine.Screen = {}
 ---@param height integer
 function Engine.Screen.SetResolution(width, height) end
 
+---how a scaling canvas meets the screen's shape
+---@enum Engine.ScreenMatchMode
+Engine.ScreenMatchMode = {
+    MatchWidthOrHeight = 0,
+    Expand = 1,
+    Shrink = 2,
+}
+
 ---base of the interactive widgets
 ---@class Engine.Selectable : Engine.Behaviour
 ---@field interactable boolean
@@ -610,6 +1057,403 @@ function Engine.Screen.SetResolution(width, height) end
 Engine.Selectable = {}
 ---@return boolean
 function Engine.Selectable:IsInteractable() end
+
+---tweens and callbacks on one timeline
+---@class Engine.Sequence : Engine.Tween
+Engine.Sequence = {}
+---@param t Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Append(t) end
+---@param t Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Prepend(t) end
+---@param t Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Join(t) end
+---@param atPosition number
+---@param t Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:Insert(atPosition, t) end
+---@param interval number
+---@return Engine.Sequence
+function Engine.Sequence:AppendInterval(interval) end
+---@param interval number
+---@return Engine.Sequence
+function Engine.Sequence:PrependInterval(interval) end
+---@param callback fun()
+---@return Engine.Sequence
+function Engine.Sequence:AppendCallback(callback) end
+---@param callback fun()
+---@return Engine.Sequence
+function Engine.Sequence:PrependCallback(callback) end
+---@param atPosition number
+---@param callback fun()
+---@return Engine.Sequence
+function Engine.Sequence:InsertCallback(atPosition, callback) end
+---@param id integer
+---@return Engine.Sequence
+function Engine.Sequence:SetId(id) end
+---@param id Engine.Object
+---@return Engine.Sequence
+function Engine.Sequence:SetId(id) end
+---@param id string
+---@return Engine.Sequence
+function Engine.Sequence:SetId(id) end
+---@param target Engine.Object
+---@return Engine.Sequence
+function Engine.Sequence:SetTarget(target) end
+---@param autoKillOnCompletion? boolean|nil
+---@return Engine.Sequence
+function Engine.Sequence:SetAutoKill(autoKillOnCompletion) end
+---@param loops integer
+---@return Engine.Sequence
+function Engine.Sequence:SetLoops(loops) end
+---@param loops integer
+---@param loopType integer
+---@return Engine.Sequence
+function Engine.Sequence:SetLoops(loops, loopType) end
+---@param delay number
+---@return Engine.Sequence
+function Engine.Sequence:SetDelay(delay) end
+---@param ease integer
+---@return Engine.Sequence
+function Engine.Sequence:SetEase(ease) end
+---@param ease integer
+---@param overshootOrAmplitude number
+---@return Engine.Sequence
+function Engine.Sequence:SetEase(ease, overshootOrAmplitude) end
+---@param ease integer
+---@param amplitude number
+---@param period number
+---@return Engine.Sequence
+function Engine.Sequence:SetEase(ease, amplitude, period) end
+---@param animCurve Engine.AnimationCurve
+---@return Engine.Sequence
+function Engine.Sequence:SetEase(animCurve) end
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return Engine.Sequence
+function Engine.Sequence:SetEase(customEase) end
+---@param isIndependentUpdate boolean
+---@return Engine.Sequence
+function Engine.Sequence:SetUpdate(isIndependentUpdate) end
+---@param updateType integer
+---@param isIndependentUpdate? boolean|nil
+---@return Engine.Sequence
+function Engine.Sequence:SetUpdate(updateType, isIndependentUpdate) end
+---@param timeScale number
+---@return Engine.Sequence
+function Engine.Sequence:SetTimeScale(timeScale) end
+---@param asTween Engine.Tween
+---@return Engine.Sequence
+function Engine.Sequence:SetAs(asTween) end
+---@param tweenParams Engine.TweenParams
+---@return Engine.Sequence
+function Engine.Sequence:SetAs(tweenParams) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnStart(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnPlay(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnPause(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnRewind(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnUpdate(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnStepComplete(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnComplete(action) end
+---@param action fun()
+---@return Engine.Sequence
+function Engine.Sequence:OnKill(action) end
+
+---every tween shortcut as a static call, object first
+---@class Engine.ShortcutExtensions
+Engine.ShortcutExtensions = {}
+---@param target Engine.Transform
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOMove(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOMoveX(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOMoveY(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOMoveZ(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalMove(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalMoveX(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalMoveY(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalMoveZ(target, endValue, duration, snapping) end
+---@param target Engine.Transform
+---@param endValue Engine.Vector3
+---@param duration number
+---@param mode? integer|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DORotate(target, endValue, duration, mode) end
+---@param target Engine.Transform
+---@param endValue Engine.Vector3
+---@param duration number
+---@param mode? integer|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalRotate(target, endValue, duration, mode) end
+---@param target Engine.Transform
+---@param endValue Engine.Quaternion
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DORotateQuaternion(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue Engine.Quaternion
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOLocalRotateQuaternion(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue Engine.Vector3
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOScale(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOScale(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOScaleX(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOScaleY(target, endValue, duration) end
+---@param target Engine.Transform
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOScaleZ(target, endValue, duration) end
+---@param target Engine.Transform
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOPunchPosition(target, punch, duration, vibrato, elasticity, snapping) end
+---@param target Engine.Transform
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOPunchRotation(target, punch, duration, vibrato, elasticity) end
+---@param target Engine.Transform
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOPunchScale(target, punch, duration, vibrato, elasticity) end
+---@param target Engine.Transform
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param snapping? boolean|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOShakePosition(target, duration, strength, vibrato, randomness, snapping, fadeOut) end
+---@param target Engine.Transform
+---@param duration number
+---@param strength number
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param snapping? boolean|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOShakePosition(target, duration, strength, vibrato, randomness, snapping, fadeOut) end
+---@param target Engine.Transform
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOShakeRotation(target, duration, strength, vibrato, randomness, fadeOut) end
+---@param target Engine.Transform
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOShakeScale(target, duration, strength, vibrato, randomness, fadeOut) end
+---@param target Engine.Transform
+---@param path Engine.Vector3[]
+---@param duration number
+---@param pathType? integer|nil
+---@param pathMode? integer|nil
+---@param resolution? integer|nil
+---@return Engine.PathTweener
+function Engine.ShortcutExtensions.DOPath(target, path, duration, pathType, pathMode, resolution) end
+---@param target Engine.Transform
+---@param path Engine.Vector3[]
+---@param duration number
+---@param pathType? integer|nil
+---@param pathMode? integer|nil
+---@param resolution? integer|nil
+---@return Engine.PathTweener
+function Engine.ShortcutExtensions.DOLocalPath(target, path, duration, pathType, pathMode, resolution) end
+---@param target Engine.RectTransform
+---@param endValue Engine.Vector2
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOAnchorPos(target, endValue, duration, snapping) end
+---@param target Engine.RectTransform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOAnchorPosX(target, endValue, duration, snapping) end
+---@param target Engine.RectTransform
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOAnchorPosY(target, endValue, duration, snapping) end
+---@param target Engine.RectTransform
+---@param endValue Engine.Vector2
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOSizeDelta(target, endValue, duration, snapping) end
+---@param target Engine.Image
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
+---@param target Engine.RawImage
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
+---@param target Engine.Text
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
+---@param target Engine.RichLabel
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
+---@param target Engine.Image
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.RawImage
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.Text
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.RichLabel
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.Text
+---@param endValue string
+---@param duration number
+---@param richTextEnabled? boolean|nil
+---@param scrambleMode? integer|nil
+---@param scrambleChars? string|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOText(target, endValue, duration, richTextEnabled, scrambleMode, scrambleChars) end
+---@param target Engine.RichLabel
+---@param endValue string
+---@param duration number
+---@param richTextEnabled? boolean|nil
+---@param scrambleMode? integer|nil
+---@param scrambleChars? string|nil
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOText(target, endValue, duration, richTextEnabled, scrambleMode, scrambleChars) end
+---@param target Engine.Component
+---@param complete? boolean|nil
+---@return integer
+function Engine.ShortcutExtensions.DOKill(target, complete) end
+---@param target Engine.Component
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.ShortcutExtensions.DOComplete(target, withCallbacks) end
+---@param target Engine.Component
+---@return integer
+function Engine.ShortcutExtensions.DOPause(target) end
+---@param target Engine.Component
+---@return integer
+function Engine.ShortcutExtensions.DOPlay(target) end
+---@param target Engine.Component
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.ShortcutExtensions.DORestart(target, includeDelay) end
+---@param target Engine.Component
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.ShortcutExtensions.DORewind(target, includeDelay) end
+---@param target Engine.Component
+---@return integer
+function Engine.ShortcutExtensions.DOTogglePause(target) end
+---@param target Engine.Component
+---@param to number
+---@param andPlay? boolean|nil
+---@return integer
+function Engine.ShortcutExtensions.DOGoto(target, to, andPlay) end
 
 ---a value between limits, dragged
 ---@class Engine.Slider : Engine.Selectable
@@ -655,6 +1499,21 @@ Engine.TaskHandle = {}
 ---@field preferredWidth number
 ---@field preferredHeight number
 Engine.Text = {}
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.Text:DOColor(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Text:DOFade(endValue, duration) end
+---@param endValue string
+---@param duration number
+---@param richTextEnabled? boolean|nil
+---@param scrambleMode? integer|nil
+---@param scrambleChars? string|nil
+---@return Engine.Tweener
+function Engine.Text:DOText(endValue, duration, richTextEnabled, scrambleMode, scrambleChars) end
 
 ---the raw bytes of a file stored in a bundle
 ---@class Engine.TextAsset : Engine.Object
@@ -755,6 +1614,784 @@ function Engine.Transform:TransformDirection(direction) end
 function Engine.Transform:Translate(delta) end
 ---@param euler Engine.Vector3
 function Engine.Transform:Rotate(euler) end
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOMove(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOMoveX(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOMoveY(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOMoveZ(endValue, duration, snapping) end
+---@param endValue Engine.Vector3
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOLocalMove(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOLocalMoveX(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOLocalMoveY(endValue, duration, snapping) end
+---@param endValue number
+---@param duration number
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOLocalMoveZ(endValue, duration, snapping) end
+---@param endValue Engine.Vector3
+---@param duration number
+---@param mode? integer|nil
+---@return Engine.Tweener
+function Engine.Transform:DORotate(endValue, duration, mode) end
+---@param endValue Engine.Vector3
+---@param duration number
+---@param mode? integer|nil
+---@return Engine.Tweener
+function Engine.Transform:DOLocalRotate(endValue, duration, mode) end
+---@param endValue Engine.Quaternion
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DORotateQuaternion(endValue, duration) end
+---@param endValue Engine.Quaternion
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOLocalRotateQuaternion(endValue, duration) end
+---@param endValue Engine.Vector3
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOScale(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOScale(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOScaleX(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOScaleY(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Transform:DOScaleZ(endValue, duration) end
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOPunchPosition(punch, duration, vibrato, elasticity, snapping) end
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@return Engine.Tweener
+function Engine.Transform:DOPunchRotation(punch, duration, vibrato, elasticity) end
+---@param punch Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@return Engine.Tweener
+function Engine.Transform:DOPunchScale(punch, duration, vibrato, elasticity) end
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param snapping? boolean|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOShakePosition(duration, strength, vibrato, randomness, snapping, fadeOut) end
+---@param duration number
+---@param strength number
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param snapping? boolean|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOShakePosition(duration, strength, vibrato, randomness, snapping, fadeOut) end
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOShakeRotation(duration, strength, vibrato, randomness, fadeOut) end
+---@param duration number
+---@param strength? Engine.Vector3|nil
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.Transform:DOShakeScale(duration, strength, vibrato, randomness, fadeOut) end
+---@param path Engine.Vector3[]
+---@param duration number
+---@param pathType? integer|nil
+---@param pathMode? integer|nil
+---@param resolution? integer|nil
+---@return Engine.PathTweener
+function Engine.Transform:DOPath(path, duration, pathType, pathMode, resolution) end
+---@param path Engine.Vector3[]
+---@param duration number
+---@param pathType? integer|nil
+---@param pathMode? integer|nil
+---@param resolution? integer|nil
+---@return Engine.PathTweener
+function Engine.Transform:DOLocalPath(path, duration, pathType, pathMode, resolution) end
+
+---a running tween (value, path or sequence); a dead one ignores every call
+---@class Engine.Tween
+---@field target Engine.Object
+---@field timeScale number
+---@field serial integer
+Engine.Tween = {}
+function Engine.Tween:Play() end
+function Engine.Tween:Pause() end
+function Engine.Tween:TogglePause() end
+function Engine.Tween:PlayForward() end
+function Engine.Tween:PlayBackwards() end
+---@param includeDelay? boolean|nil
+function Engine.Tween:Rewind(includeDelay) end
+---@param includeDelay? boolean|nil
+function Engine.Tween:Restart(includeDelay) end
+---@param withCallbacks? boolean|nil
+function Engine.Tween:Complete(withCallbacks) end
+---@param complete? boolean|nil
+function Engine.Tween:Kill(complete) end
+---@param to number
+---@param andPlay? boolean|nil
+function Engine.Tween:Goto(to, andPlay) end
+---@return boolean
+function Engine.Tween:IsActive() end
+---@return boolean
+function Engine.Tween:IsPlaying() end
+---@return boolean
+function Engine.Tween:IsComplete() end
+---@return boolean
+function Engine.Tween:IsBackwards() end
+---@return boolean
+function Engine.Tween:IsInitialized() end
+---@param includeLoops? boolean|nil
+---@return number
+function Engine.Tween:Elapsed(includeLoops) end
+---@param includeLoops? boolean|nil
+---@return number
+function Engine.Tween:Duration(includeLoops) end
+---@param includeLoops? boolean|nil
+---@return number
+function Engine.Tween:ElapsedPercentage(includeLoops) end
+---@return number
+function Engine.Tween:ElapsedDelay() end
+---@return number
+function Engine.Tween:Delay() end
+---@return integer
+function Engine.Tween:CompletedLoops() end
+---@return integer
+function Engine.Tween:Loops() end
+---@param id integer
+---@return Engine.Tween
+function Engine.Tween:SetId(id) end
+---@param id Engine.Object
+---@return Engine.Tween
+function Engine.Tween:SetId(id) end
+---@param id string
+---@return Engine.Tween
+function Engine.Tween:SetId(id) end
+---@param target Engine.Object
+---@return Engine.Tween
+function Engine.Tween:SetTarget(target) end
+---@param autoKillOnCompletion? boolean|nil
+---@return Engine.Tween
+function Engine.Tween:SetAutoKill(autoKillOnCompletion) end
+---@param loops integer
+---@return Engine.Tween
+function Engine.Tween:SetLoops(loops) end
+---@param loops integer
+---@param loopType integer
+---@return Engine.Tween
+function Engine.Tween:SetLoops(loops, loopType) end
+---@param delay number
+---@return Engine.Tween
+function Engine.Tween:SetDelay(delay) end
+---@param ease integer
+---@return Engine.Tween
+function Engine.Tween:SetEase(ease) end
+---@param ease integer
+---@param overshootOrAmplitude number
+---@return Engine.Tween
+function Engine.Tween:SetEase(ease, overshootOrAmplitude) end
+---@param ease integer
+---@param amplitude number
+---@param period number
+---@return Engine.Tween
+function Engine.Tween:SetEase(ease, amplitude, period) end
+---@param animCurve Engine.AnimationCurve
+---@return Engine.Tween
+function Engine.Tween:SetEase(animCurve) end
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return Engine.Tween
+function Engine.Tween:SetEase(customEase) end
+---@param isIndependentUpdate boolean
+---@return Engine.Tween
+function Engine.Tween:SetUpdate(isIndependentUpdate) end
+---@param updateType integer
+---@param isIndependentUpdate? boolean|nil
+---@return Engine.Tween
+function Engine.Tween:SetUpdate(updateType, isIndependentUpdate) end
+---@param timeScale number
+---@return Engine.Tween
+function Engine.Tween:SetTimeScale(timeScale) end
+---@param asTween Engine.Tween
+---@return Engine.Tween
+function Engine.Tween:SetAs(asTween) end
+---@param tweenParams Engine.TweenParams
+---@return Engine.Tween
+function Engine.Tween:SetAs(tweenParams) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnStart(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnPlay(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnPause(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnRewind(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnUpdate(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnStepComplete(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnComplete(action) end
+---@param action fun()
+---@return Engine.Tween
+function Engine.Tween:OnKill(action) end
+
+---settings given to many tweens with SetAs
+---@class Engine.TweenParams
+---@overload fun(): Engine.TweenParams
+Engine.TweenParams = {}
+---@return Engine.TweenParams
+function Engine.TweenParams:Clear() end
+---@param id integer
+---@return Engine.TweenParams
+function Engine.TweenParams:SetId(id) end
+---@param id Engine.Object
+---@return Engine.TweenParams
+function Engine.TweenParams:SetId(id) end
+---@param id string
+---@return Engine.TweenParams
+function Engine.TweenParams:SetId(id) end
+---@param target Engine.Object
+---@return Engine.TweenParams
+function Engine.TweenParams:SetTarget(target) end
+---@param autoKillOnCompletion? boolean|nil
+---@return Engine.TweenParams
+function Engine.TweenParams:SetAutoKill(autoKillOnCompletion) end
+---@param loops integer
+---@return Engine.TweenParams
+function Engine.TweenParams:SetLoops(loops) end
+---@param loops integer
+---@param loopType integer
+---@return Engine.TweenParams
+function Engine.TweenParams:SetLoops(loops, loopType) end
+---@param delay number
+---@return Engine.TweenParams
+function Engine.TweenParams:SetDelay(delay) end
+---@param ease integer
+---@return Engine.TweenParams
+function Engine.TweenParams:SetEase(ease) end
+---@param ease integer
+---@param overshootOrAmplitude number
+---@return Engine.TweenParams
+function Engine.TweenParams:SetEase(ease, overshootOrAmplitude) end
+---@param ease integer
+---@param amplitude number
+---@param period number
+---@return Engine.TweenParams
+function Engine.TweenParams:SetEase(ease, amplitude, period) end
+---@param animCurve Engine.AnimationCurve
+---@return Engine.TweenParams
+function Engine.TweenParams:SetEase(animCurve) end
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return Engine.TweenParams
+function Engine.TweenParams:SetEase(customEase) end
+---@param isIndependentUpdate boolean
+---@return Engine.TweenParams
+function Engine.TweenParams:SetUpdate(isIndependentUpdate) end
+---@param updateType integer
+---@param isIndependentUpdate? boolean|nil
+---@return Engine.TweenParams
+function Engine.TweenParams:SetUpdate(updateType, isIndependentUpdate) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnStart(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnPlay(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnPause(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnRewind(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnUpdate(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnStepComplete(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnComplete(action) end
+---@param action fun()
+---@return Engine.TweenParams
+function Engine.TweenParams:OnKill(action) end
+
+---the tween settings as static calls, tween first
+---@class Engine.TweenSettingsExtensions
+Engine.TweenSettingsExtensions = {}
+---@param t Engine.Tween
+---@param ease integer
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetEase(t, ease) end
+---@param t Engine.Tween
+---@param animCurve Engine.AnimationCurve
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetEase(t, animCurve) end
+---@param t Engine.Tween
+---@param loops integer
+---@param loopType? integer|nil
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetLoops(t, loops, loopType) end
+---@param t Engine.Tween
+---@param delay number
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetDelay(t, delay) end
+---@param t Engine.Tween
+---@param id string
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetId(t, id) end
+---@param t Engine.Tween
+---@param isIndependentUpdate boolean
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.SetUpdate(t, isIndependentUpdate) end
+---@param t Engine.Tween
+---@param action fun()
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.OnComplete(t, action) end
+---@param t Engine.Tween
+---@param action fun()
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.OnUpdate(t, action) end
+---@param t Engine.Tween
+---@param action fun()
+---@return Engine.Tween
+function Engine.TweenSettingsExtensions.OnKill(t, action) end
+
+---tweens of no object: a value to a callback, a delayed call, an eased value
+---@class Engine.TweenVirtual
+Engine.TweenVirtual = {}
+---@param from number
+---@param to number
+---@param duration number
+---@param onVirtualUpdate fun(a1: number)
+---@return Engine.Tweener
+function Engine.TweenVirtual.Float(from, to, duration, onVirtualUpdate) end
+---@param from Engine.Vector3
+---@param to Engine.Vector3
+---@param duration number
+---@param onVirtualUpdate fun(a1: Engine.Vector3)
+---@return Engine.Tweener
+function Engine.TweenVirtual.Vector3(from, to, duration, onVirtualUpdate) end
+---@param delay number
+---@param callback fun()
+---@param ignoreTimeScale? boolean|nil
+---@return Engine.Tween
+function Engine.TweenVirtual.DelayedCall(delay, callback, ignoreTimeScale) end
+---@param from number
+---@param to number
+---@param lifetimePercentage number
+---@param easeType integer
+---@param overshootOrAmplitude? number|nil
+---@param period? number|nil
+---@return number
+function Engine.TweenVirtual.EasedValue(from, to, lifetimePercentage, easeType, overshootOrAmplitude, period) end
+---@param from number
+---@param to number
+---@param lifetimePercentage number
+---@param easeCurve Engine.AnimationCurve
+---@return number
+function Engine.TweenVirtual.EasedValue(from, to, lifetimePercentage, easeCurve) end
+
+---a tween of one value
+---@class Engine.Tweener : Engine.Tween
+Engine.Tweener = {}
+---@param id integer
+---@return Engine.Tweener
+function Engine.Tweener:SetId(id) end
+---@param id Engine.Object
+---@return Engine.Tweener
+function Engine.Tweener:SetId(id) end
+---@param id string
+---@return Engine.Tweener
+function Engine.Tweener:SetId(id) end
+---@param target Engine.Object
+---@return Engine.Tweener
+function Engine.Tweener:SetTarget(target) end
+---@param autoKillOnCompletion? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetAutoKill(autoKillOnCompletion) end
+---@param loops integer
+---@return Engine.Tweener
+function Engine.Tweener:SetLoops(loops) end
+---@param loops integer
+---@param loopType integer
+---@return Engine.Tweener
+function Engine.Tweener:SetLoops(loops, loopType) end
+---@param delay number
+---@return Engine.Tweener
+function Engine.Tweener:SetDelay(delay) end
+---@param ease integer
+---@return Engine.Tweener
+function Engine.Tweener:SetEase(ease) end
+---@param ease integer
+---@param overshootOrAmplitude number
+---@return Engine.Tweener
+function Engine.Tweener:SetEase(ease, overshootOrAmplitude) end
+---@param ease integer
+---@param amplitude number
+---@param period number
+---@return Engine.Tweener
+function Engine.Tweener:SetEase(ease, amplitude, period) end
+---@param animCurve Engine.AnimationCurve
+---@return Engine.Tweener
+function Engine.Tweener:SetEase(animCurve) end
+---@param customEase fun(a1: number, a2: number, a3: number, a4: number): number
+---@return Engine.Tweener
+function Engine.Tweener:SetEase(customEase) end
+---@param isIndependentUpdate boolean
+---@return Engine.Tweener
+function Engine.Tweener:SetUpdate(isIndependentUpdate) end
+---@param updateType integer
+---@param isIndependentUpdate? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetUpdate(updateType, isIndependentUpdate) end
+---@param timeScale number
+---@return Engine.Tweener
+function Engine.Tweener:SetTimeScale(timeScale) end
+---@param asTween Engine.Tween
+---@return Engine.Tweener
+function Engine.Tweener:SetAs(asTween) end
+---@param tweenParams Engine.TweenParams
+---@return Engine.Tweener
+function Engine.Tweener:SetAs(tweenParams) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnStart(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnPlay(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnPause(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnRewind(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnUpdate(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnStepComplete(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnComplete(action) end
+---@param action fun()
+---@return Engine.Tweener
+function Engine.Tweener:OnKill(action) end
+---@param isRelative? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:From(isRelative) end
+---@param isRelative? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetRelative(isRelative) end
+---@param isSpeedBased? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetSpeedBased(isSpeedBased) end
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetSnapping(snapping) end
+---@param snapping boolean
+---@return Engine.Tweener
+function Engine.Tweener:SetOptions(snapping) end
+---@param axisConstraint integer
+---@param snapping? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetOptions(axisConstraint, snapping) end
+---@param vectorOptions Engine.VectorOptions
+---@return Engine.Tweener
+function Engine.Tweener:SetOptions(vectorOptions) end
+---@param richTextEnabled boolean
+---@param scrambleMode integer
+---@param scrambleChars? string|nil
+---@return Engine.Tweener
+function Engine.Tweener:SetOptions(richTextEnabled, scrambleMode, scrambleChars) end
+
+---the tweening library: value tweens, sequences, calls by target or id, settings
+---@class Engine.Tweens
+---@field timeScale number
+---@field defaultEaseType integer
+---@field defaultEaseOvershootOrAmplitude number
+---@field defaultEasePeriod number
+---@field defaultAutoKill boolean
+---@field defaultAutoPlay integer
+---@field defaultLoopType integer
+---@field defaultUpdateType integer
+---@field defaultTimeScaleIndependent boolean
+---@field logBehaviour integer
+Engine.Tweens = {}
+---@param getter function
+---@param setter function
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue Engine.Vector2
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue Engine.Vector3
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue Engine.Vector4
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue Engine.Quaternion
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue string
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.To(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue integer
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.ToInt(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.Tweens.ToAlpha(getter, setter, endValue, duration) end
+---@param getter function
+---@param setter function
+---@param endValue number
+---@param duration number
+---@param axisConstraint? integer|nil
+---@return Engine.Tweener
+function Engine.Tweens.ToAxis(getter, setter, endValue, duration, axisConstraint) end
+---@param getter function
+---@param setter function
+---@param direction Engine.Vector3
+---@param duration number
+---@param vibrato? integer|nil
+---@param elasticity? number|nil
+---@return Engine.Tweener
+function Engine.Tweens.Punch(getter, setter, direction, duration, vibrato, elasticity) end
+---@param getter function
+---@param setter function
+---@param duration number
+---@param strength Engine.Vector3
+---@param vibrato? integer|nil
+---@param randomness? number|nil
+---@param fadeOut? boolean|nil
+---@return Engine.Tweener
+function Engine.Tweens.Shake(getter, setter, duration, strength, vibrato, randomness, fadeOut) end
+---@return Engine.Sequence
+function Engine.Tweens.Sequence() end
+---@param targetOrId Engine.Object
+---@param complete? boolean|nil
+---@return integer
+function Engine.Tweens.Kill(targetOrId, complete) end
+---@param targetOrId integer
+---@param complete? boolean|nil
+---@return integer
+function Engine.Tweens.Kill(targetOrId, complete) end
+---@param targetOrId string
+---@param complete? boolean|nil
+---@return integer
+function Engine.Tweens.Kill(targetOrId, complete) end
+---@param targetOrId Engine.Object
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.Tweens.Complete(targetOrId, withCallbacks) end
+---@param targetOrId integer
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.Tweens.Complete(targetOrId, withCallbacks) end
+---@param targetOrId string
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.Tweens.Complete(targetOrId, withCallbacks) end
+---@param targetOrId Engine.Object
+---@return integer
+function Engine.Tweens.Pause(targetOrId) end
+---@param targetOrId integer
+---@return integer
+function Engine.Tweens.Pause(targetOrId) end
+---@param targetOrId string
+---@return integer
+function Engine.Tweens.Pause(targetOrId) end
+---@param targetOrId Engine.Object
+---@return integer
+function Engine.Tweens.Play(targetOrId) end
+---@param targetOrId integer
+---@return integer
+function Engine.Tweens.Play(targetOrId) end
+---@param targetOrId string
+---@return integer
+function Engine.Tweens.Play(targetOrId) end
+---@param targetOrId Engine.Object
+---@return integer
+function Engine.Tweens.TogglePause(targetOrId) end
+---@param targetOrId integer
+---@return integer
+function Engine.Tweens.TogglePause(targetOrId) end
+---@param targetOrId string
+---@return integer
+function Engine.Tweens.TogglePause(targetOrId) end
+---@param targetOrId Engine.Object
+---@return integer
+function Engine.Tweens.Restart(targetOrId) end
+---@param targetOrId integer
+---@return integer
+function Engine.Tweens.Restart(targetOrId) end
+---@param targetOrId string
+---@return integer
+function Engine.Tweens.Restart(targetOrId) end
+---@param targetOrId Engine.Object
+---@return integer
+function Engine.Tweens.Rewind(targetOrId) end
+---@param targetOrId integer
+---@return integer
+function Engine.Tweens.Rewind(targetOrId) end
+---@param targetOrId string
+---@return integer
+function Engine.Tweens.Rewind(targetOrId) end
+---@param targetOrId Engine.Object
+---@param to number
+---@param andPlay? boolean|nil
+---@return integer
+function Engine.Tweens.Goto(targetOrId, to, andPlay) end
+---@param targetOrId integer
+---@param to number
+---@param andPlay? boolean|nil
+---@return integer
+function Engine.Tweens.Goto(targetOrId, to, andPlay) end
+---@param targetOrId string
+---@param to number
+---@param andPlay? boolean|nil
+---@return integer
+function Engine.Tweens.Goto(targetOrId, to, andPlay) end
+---@param targetOrId Engine.Object
+---@param alsoCheckIfIsPlaying? boolean|nil
+---@return boolean
+function Engine.Tweens.IsTweening(targetOrId, alsoCheckIfIsPlaying) end
+---@param targetOrId integer
+---@param alsoCheckIfIsPlaying? boolean|nil
+---@return boolean
+function Engine.Tweens.IsTweening(targetOrId, alsoCheckIfIsPlaying) end
+---@param targetOrId string
+---@param alsoCheckIfIsPlaying? boolean|nil
+---@return boolean
+function Engine.Tweens.IsTweening(targetOrId, alsoCheckIfIsPlaying) end
+---@param id integer
+---@return Engine.Tween[]
+function Engine.Tweens.TweensById(id) end
+---@param id string
+---@return Engine.Tween[]
+function Engine.Tweens.TweensById(id) end
+---@param target Engine.Object
+---@return Engine.Tween[]
+function Engine.Tweens.TweensByTarget(target) end
+---@return Engine.Tween[]
+function Engine.Tweens.PlayingTweens() end
+---@param complete? boolean|nil
+---@return integer
+function Engine.Tweens.KillAll(complete) end
+---@param withCallbacks? boolean|nil
+---@return integer
+function Engine.Tweens.CompleteAll(withCallbacks) end
+---@return integer
+function Engine.Tweens.PauseAll() end
+---@return integer
+function Engine.Tweens.PlayAll() end
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.Tweens.RestartAll(includeDelay) end
+---@param includeDelay? boolean|nil
+---@return integer
+function Engine.Tweens.RewindAll(includeDelay) end
+---@return integer
+function Engine.Tweens.TotalActiveTweens() end
+---@return integer
+function Engine.Tweens.TotalPlayingTweens() end
+---@param deltaTime number
+---@param unscaledDeltaTime number
+function Engine.Tweens.ManualUpdate(deltaTime, unscaledDeltaTime) end
+
+---when a tween advances
+---@enum Engine.UpdateType
+Engine.UpdateType = {
+    Normal = 0,
+    Late = 1,
+    Fixed = 2,
+    Manual = 3,
+}
 
 ---2-component vector (a copy in scripts)
 ---@class Engine.Vector2
@@ -834,6 +2471,14 @@ function Engine.Vector3.Scale(a, b) end
 ---@overload fun(): Engine.Vector4
 Engine.Vector4 = {}
 
+---axes and snapping of a vector tween
+---@class Engine.VectorOptions
+---@field axisConstraint integer
+---@field snapping boolean
+---@overload fun(): Engine.VectorOptions
+---@overload fun(axisConstraint: integer, snapping: boolean): Engine.VectorOptions
+Engine.VectorOptions = {}
+
 ---yield from a Lua frame task to wait seconds of scaled time
 ---@class Engine.WaitForSeconds
 ---@field seconds number
@@ -871,6 +2516,21 @@ function Engine.WebRequest:Abort() end
 ---@param name string
 ---@return string
 function Engine.WebRequest:GetResponseHeader(name) end
+
+---one WebSocket connection of the platform client
+---@class Engine.WebSocket
+---@field State integer
+---@field Url string
+---@field QueuedBytes integer
+Engine.WebSocket = {}
+
+---@enum Engine.WebSocketState
+Engine.WebSocketState = {
+    Connecting = 0,
+    Open = 1,
+    Closing = 2,
+    Closed = 3,
+}
 
 ---the embedded web view: loads pages, keeps their status and title
 ---@class Engine.WebView : Engine.Behaviour
@@ -941,13 +2601,49 @@ function Tovela.AppsFlyerMgr:Launch(key) end
 ---@param value string
 function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
 
----little-endian reads from a memory stream
+---little-endian reads from a stream buffer's stream
 ---@class Tovela.BinaryReader
+---@field BaseStream Tovela.MemoryStream
 Tovela.BinaryReader = {}
+---@return integer
+function Tovela.BinaryReader:ReadByte() end
+---@return integer
+function Tovela.BinaryReader:ReadInt16() end
+---@return integer
+function Tovela.BinaryReader:ReadUInt16() end
+---@return integer
+function Tovela.BinaryReader:ReadInt32() end
+---@return integer
+function Tovela.BinaryReader:ReadInt64() end
+---@return number
+function Tovela.BinaryReader:ReadSingle() end
+---@return number
+function Tovela.BinaryReader:ReadDouble() end
+---@param count integer
+---@return string
+function Tovela.BinaryReader:ReadBytes(count) end
 
----little-endian writes to a memory stream
+---little-endian writes to a stream buffer's stream
 ---@class Tovela.BinaryWriter
+---@field BaseStream Tovela.MemoryStream
 Tovela.BinaryWriter = {}
+---@param bytes string
+function Tovela.BinaryWriter:Write(bytes) end
+---@param value integer
+function Tovela.BinaryWriter:WriteByte(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt16(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteUInt16(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt32(value) end
+---@param value integer
+function Tovela.BinaryWriter:WriteInt64(value) end
+---@param value number
+function Tovela.BinaryWriter:WriteSingle(value) end
+---@param value number
+function Tovela.BinaryWriter:WriteDouble(value) end
+function Tovela.BinaryWriter:Flush() end
 
 ---builds and reads game-server frames
 ---@class Tovela.ByteBuffer
@@ -990,6 +2686,13 @@ function Tovela.ByteBuffer:ReadBytes() end
 ---@return string
 function Tovela.ByteBuffer:ToBytes() end
 function Tovela.ByteBuffer:Flush() end
+
+---plays the shared click sound on a pointer event of its control
+---@class Tovela.ClickSound : Engine.Behaviour
+---@field Trigger integer
+---@field UISound integer
+Tovela.ClickSound = {}
+function Tovela.ClickSound:playSound() end
 
 ---single-file downloads for scripts
 ---@class Tovela.DownLoadTaskManager : Engine.Behaviour
@@ -1072,10 +2775,10 @@ function Tovela.FileTool.CopyDirectoryAll(srcdir, desdir) end
 function Tovela.FileTool.CopyLua(srcdir, desPath, suffix, extension) end
 ---@param path string
 function Tovela.FileTool.ClearFolder(path) end
----@param txt string
+---@param bytes string
 ---@param path string
----@param fileName string
-function Tovela.FileTool.SaveFile(txt, path, fileName) end
+---@param filePathName string
+function Tovela.FileTool.SaveFile(bytes, path, filePathName) end
 ---@param path string
 ---@param allLine string[]
 function Tovela.FileTool.SaveFile(path, allLine) end
@@ -1124,9 +2827,10 @@ function Tovela.FireBaseMgr:RequestPermissionAsync() end
 
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
----@field uiLoading any
+---@field uiLoading Tovela.UIInitLoading
 ---@field scaler Engine.CanvasScaler
 Tovela.GameLaunch = {}
+---@return Engine.TaskHandle
 function Tovela.GameLaunch:Restar() end
 ---@param config Tovela.AppVersionConfig
 ---@param confirmCallBack fun()
@@ -1151,6 +2855,11 @@ function Tovela.GameUtility.GetInternet() end
 function Tovela.GameUtility.NeverSleep() end
 ---@return string
 function Tovela.GameUtility.GetTimeStamp() end
+---@return boolean
+function Tovela.GameUtility.IsPointerOverSceneObject() end
+---@param pressObject Engine.GameObject
+---@return boolean
+function Tovela.GameUtility.GetPointerOverSceneObject(pressObject) end
 ---@param parent Engine.Transform
 ---@param name string
 ---@return Engine.Transform
@@ -1356,9 +3065,24 @@ Tovela.LuaVessel = {}
 ---@param vessel table
 function Tovela.LuaVessel:Inject(vessel) end
 
----a growable byte stream
+---the byte stream over a stream buffer
 ---@class Tovela.MemoryStream
+---@field Length integer
+---@field Position integer
+---@field CanRead boolean
+---@field CanWrite boolean
 Tovela.MemoryStream = {}
+---@return string
+function Tovela.MemoryStream:ToArray() end
+---@param count integer
+---@return string
+function Tovela.MemoryStream:Read(count) end
+---@return integer
+function Tovela.MemoryStream:ReadByte() end
+---@param bytes string
+function Tovela.MemoryStream:Write(bytes) end
+---@param value integer
+function Tovela.MemoryStream:WriteByte(value) end
 
 ---saving pictures to the gallery (does nothing here)
 ---@class Tovela.NativeGalleryHelper : Engine.Behaviour
@@ -1369,9 +3093,19 @@ Tovela.NativeGalleryHelper = {}
 ---@param callback fun(a1: boolean, a2: string)
 function Tovela.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
 
+---one cached asset and the requesters holding it
+---@class Tovela.ResCatch
+---@field bundleName string
+---@field assetName string
+---@field res Engine.Object
+---@field holders string[]
+Tovela.ResCatch = {}
+
 ---typed, cached access to bundled assets for scripts
 ---@class Tovela.ResourcesManager : Engine.Behaviour
 ---@field Instance Tovela.ResourcesManager
+---@field imageLoaderTem Tovela.ImageLoader
+---@field list Tovela.ResCatch[]
 ---@field LoadtImageTimeOut integer
 ---@field canRemoteDownLoad boolean
 ---@field retryCount integer
@@ -1414,6 +3148,11 @@ function Tovela.ResourcesManager:LoadImageFromLocalOrURL(imageName, imageUrl, ca
 ---@param imageName string
 ---@param texture Engine.Texture2D
 function Tovela.ResourcesManager:AddCatchImage(imageName, texture) end
+---@param widget Engine.RawImage
+---@param rawImageName string
+---@param setNativeSize boolean
+---@return Engine.TaskHandle
+function Tovela.ResourcesManager:ShowRawImage(widget, rawImageName, setNativeSize) end
 ---@param bundleName string
 ---@param assetName string
 ---@param callback fun(a1: Engine.GameObject, a2: string)
@@ -1434,6 +3173,21 @@ function Tovela.ResourcesManager:GetTextSync(bundleName, assetName, callback, re
 ---@param callback fun(a1: Engine.TextAsset, a2: string)
 ---@param requesterName string
 function Tovela.ResourcesManager:GetTextAsync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundSync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundAsync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Engine.AudioClip
+function Tovela.ResourcesManager:GetSound(bundleName, assetName, requesterName) end
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
@@ -1515,6 +3269,39 @@ function Tovela.Share:ShareTextWithWhatsApp(text, message) end
 function Tovela.Share:SendSmsMessage(phoneNumber, message) end
 function Tovela.Share:Dispose() end
 
+---plays music, pooled game sounds and one looped sound by bundle and clip name
+---@class Tovela.SoundPlayerManager : Engine.Behaviour
+---@field Instance Tovela.SoundPlayerManager
+---@field bgAudioSource Engine.AudioSource
+---@field gameSourceList Engine.AudioSource[]
+---@field loopSound Engine.AudioSource
+---@field dict table<string, table<string, Engine.AudioClip>>
+---@field canPlayGameSound boolean
+Tovela.SoundPlayerManager = {}
+---@param mute boolean
+function Tovela.SoundPlayerManager:SetMute(mute) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayMusic(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayGameSound(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayLoopGameSound(abName, clipName) end
+function Tovela.SoundPlayerManager:StopLoopSound() end
+---@return Engine.AudioSource
+function Tovela.SoundPlayerManager:GetIdleSource() end
+---@param clipName string
+function Tovela.SoundPlayerManager:StopSound(clipName) end
+---@param source Engine.AudioSource
+---@param clip Engine.AudioClip
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayClicp(source, clip, clipName) end
+---@param isPlay boolean
+function Tovela.SoundPlayerManager:IsPlayBgMusic(isPlay) end
+function Tovela.SoundPlayerManager:Dispose() end
+
 ---a pooled fixed-size buffer with a stream over it
 ---@class Tovela.StreamBuffer
 ---@field canWrite boolean
@@ -1587,6 +3374,7 @@ function Tovela.StreamBufferPool.RecycleBuffer(buffer) end
 ---@field OnClosed fun(a1: integer, a2: string)
 ---@field OnError fun(a1: string)
 ---@field address string
+---@field socket Engine.WebSocket
 Tovela.TovelaWebSocket = {}
 ---@param address string
 function Tovela.TovelaWebSocket:StartConnect(address) end
@@ -1595,6 +3383,7 @@ function Tovela.TovelaWebSocket:SendMessage(msgObj) end
 function Tovela.TovelaWebSocket:CloseConnect() end
 ---@return boolean
 function Tovela.TovelaWebSocket:IsConnect() end
+function Tovela.TovelaWebSocket:Dispose() end
 
 ---a label translated through OnGetLocalizeText
 ---@class Tovela.TxtCode : Engine.Behaviour
@@ -1603,9 +3392,27 @@ function Tovela.TovelaWebSocket:IsConnect() end
 Tovela.TxtCode = {}
 function Tovela.TxtCode:Localize() end
 
+---the pointer event a click sound plays on
+---@enum Tovela.UIPlaySoundTrigger
+Tovela.UIPlaySoundTrigger = {
+    PointerClick = 0,
+    PointerDown = 1,
+    PointerUp = 4,
+}
+
+---the kind of control a click sound belongs to
+---@enum Tovela.UISoundMode
+Tovela.UISoundMode = {
+    click = 1,
+    confirm = 2,
+    cancel = 3,
+    close = 4,
+}
+
 ---the update manager
 ---@class Tovela.UpdateManager : Engine.Behaviour
 ---@field Instance Tovela.UpdateManager
+---@field OnInLobbyUpdate fun()
 ---@field GameParam string
 ---@field inLobby boolean
 ---@field openLog boolean
@@ -1613,6 +3420,13 @@ function Tovela.TxtCode:Localize() end
 ---@field resVersion string
 ---@field connectServer string
 Tovela.UpdateManager = {}
+---@param onIsNeedUpdate fun(a1: boolean, a2: string, a3: integer, a4: integer)
+function Tovela.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
+---@return integer
+function Tovela.UpdateManager:GetChannel() end
+---@return Engine.TaskHandle
+function Tovela.UpdateManager:StartCheckValidDomain() end
+function Tovela.UpdateManager:GetValidDomain() end
 ---@param gameNames string[]
 ---@param needDownLoad fun(a1: string, a2: integer)
 function Tovela.UpdateManager:StartCheckGameUpdate(gameNames, needDownLoad) end

@@ -180,17 +180,19 @@ void RvNetworkBase::UpdateNetwork() {
         mReceiveMsgQueue.TakeAll(taken);
         // Called through a copy: the handler may clear or replace itself (Dispose) mid-batch.
         auto handler = ReceivePkgHandle;
-        try {
-            if (handler)
-                for (const auto& batch : taken)
-                    for (const auto& packet : batch.packets) {
-                        if (!ReceivePkgHandle) continue;
-                        body.assign(batch.Body(packet), batch.Body(packet) + packet.length);
+        // A handler that fails on one packet is logged and the rest of the batch is delivered:
+        // dropping them would lose frames the server will not send again.
+        if (handler)
+            for (const auto& batch : taken)
+                for (const auto& packet : batch.packets) {
+                    if (!ReceivePkgHandle) continue;
+                    body.assign(batch.Body(packet), batch.Body(packet) + packet.length);
+                    try {
                         handler(packet.code, body);
+                    } catch (...) {
+                        Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
                     }
-        } catch (...) {
-            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
-        }
+                }
         mReceiveMsgQueue.Recycle(taken);
         mTakenBatches = std::move(taken);
         mDeliveredBody = std::move(body);
@@ -203,10 +205,13 @@ void RvNetworkBase::UpdateNetwork() {
         events.swap(mNetworkEvtList);
         mHasEvents = false;
     }
-    try {
-        for (auto& e : events) e.evtHandle(e.sender, e.result, e.msg);
-    } catch (...) {
-        Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+    // Likewise for events: a close after a failing connect callback must still be heard.
+    for (auto& e : events) {
+        try {
+            e.evtHandle(e.sender, e.result, e.msg);
+        } catch (...) {
+            Log::Error("Got the an exception :" + ExceptionText(std::current_exception()));
+        }
     }
 }
 

@@ -18,7 +18,9 @@
 
 namespace Tovela {
 
-class StreamBuffer {
+// Shared ownership lets scripts hold its stream, reader and writer as handles that keep the
+// buffer alive (they are looked up afresh on each use, since `Dispose` replaces them).
+class StreamBuffer : public std::enable_shared_from_this<StreamBuffer> {
 public:
     // Throws std::invalid_argument "expectedSize must > 0!" for a size of 0 or less.
     StreamBuffer(int bufferSize, bool canWrite, bool canRead);

@@ -106,13 +106,17 @@ void TovelaWebSocket::Update() {
     std::vector<int> codes = std::move(mTemCodelList);
     std::vector<ByteArray> bodies = std::move(mTempMsgList);
     auto handler = ReceivePkgHandle;
-    try {
-        for (size_t i = 0; i < bodies.size() && handler; ++i)
-            if (ReceivePkgHandle) handler(codes[i], bodies[i]);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Got the an exception :") + e.what());
-    } catch (...) {
-        Log::Error("Got the an exception :unknown exception");
+    // A handler that fails on one frame is logged and the rest of the batch is delivered:
+    // dropping them would lose frames the server will not send again.
+    for (size_t i = 0; i < bodies.size() && handler; ++i) {
+        if (!ReceivePkgHandle) break;
+        try {
+            handler(codes[i], bodies[i]);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Got the an exception :") + e.what());
+        } catch (...) {
+            Log::Error("Got the an exception :unknown exception");
+        }
     }
     mTempMsgList.clear();
     mTemCodelList.clear();

@@ -122,6 +122,12 @@ void LuaManager::InitLuaEnv() {
 }
 
 void LuaManager::StartGame() {
+    // Every start runs the main module on a fresh environment; one left running by an earlier
+    // start (a script starting the game again) is let go first, as `Reset` would.
+    if (luaEnv) {
+        DisposeLuaEnv();
+        luaEnv.reset();
+    }
     // Creating an environment does not fail short of running out of memory; the retry the host
     // owes that case is bounded so that it cannot spin.
     for (int attempt = 0; attempt < 3 && !luaEnv; ++attempt) {
@@ -132,12 +138,16 @@ void LuaManager::StartGame() {
     // A fresh environment receives focus and quit again.
     reset = false;
     LoadScript(gameMainScriptName);
-    Engine::LuaFunction start = GetGlobalFunction("GameMain.Start");
-    if (!start) return;
+    if (!luaEnv || !luaEnv->alive()) return;  // the main module reset its own host
     std::string param;
     if (UpdateManager::HasInstance()) param = UpdateManager::Instance()->GameParam;
+    // Called through a chunk of text so that a missing `GameMain` or `GameMain.Start` is
+    // reported exactly as SafeDoString reports a failing text, not passed over in silence. The
+    // parameter travels as a value, never spliced into the text.
+    auto r = luaEnv->DoString("return function(param) GameMain.Start(param) end", "chunk", true);
+    if (!r.ok || r.values.empty()) return ReportError(r.message, r.traceback);
     try {
-        start.Call(param);
+        Engine::LuaFunction(r.values[0]).Call(param);
     } catch (const Engine::LuaException& e) {
         ReportError(e.what(), e.traceback());
     }

@@ -1,6 +1,15 @@
 // The script API: every type scripts can reach, registered once per process from the
-// registration files of src/script/bindings (one per subsystem). The Lua host calls RegisterAll
-// before it creates an environment; the reference generator reads the same registrations.
+// registration files of src/script/bindings (one per subsystem). The reference generator reads
+// the same registrations.
+//
+// It is also the one place where the component types that stored content names are made
+// creatable by name: templates and scenes in bundles name their components by type, so every
+// component type must be known before the first bundle is opened. A type registered for scripts
+// with LuaClass<T> is registered with the engine's field registry as well; a component type
+// without glue is added with `Engine::TypeRegistry::Register<T>()` in the registration function of
+// its subsystem (Bindings::Register<Subsystem>), which is the only step a new subsystem takes.
+// The app calls RegisterAll once at start; the Lua host calls it again (idempotent) before it
+// creates an environment.
 #pragma once
 
 #include <string>

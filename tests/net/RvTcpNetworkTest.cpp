@@ -144,25 +144,25 @@ TEST(RvTcpNetwork, DeliversASplitFrameOnceAfterItsLastPart) {
     }
 }
 
-TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndEndTheBatch) {
+TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndTheRestOfTheBatchIsDelivered) {
     Engine::Log::Capture log;
     Tovela::StreamBufferPool::Clear();
     Framing f;
-    int calls = 0;
+    std::vector<int> codes;
     f.client.net.ReceivePkgHandle = [&](int code, const Bytes&) {
-        ++calls;
+        codes.push_back(code);
         if (code == 2) throw std::runtime_error("boom");
     };
     f.Feed(Concat({Frame(1, {1}), Frame(2, {2}), Frame(3, {3})}));
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(log->Count("Got the an exception :boom"), 1u);
-    // The dropped packet is gone for good. Bodies live in the client's own blocks: receiving
-    // neither takes arrays from the pool nor fills it.
+    // Bodies live in the client's own blocks: receiving neither takes arrays from the pool nor
+    // fills it.
     f.client.net.UpdateNetwork();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(codes.size(), 3u);
     EXPECT_EQ(Tovela::StreamBufferPool::bufferCount(), 0);
 
-    // Event callbacks: the first throws, the rest of that batch is dropped.
+    // Event callbacks: each one that throws is logged, and the next event is still reported.
     int closedCalls = 0;
     f.client.net.OnClosed = [&](RvNetworkBase*, int, const std::string&) {
         ++closedCalls;
@@ -172,8 +172,8 @@ TEST(RvTcpNetwork, HandlerErrorsAreLoggedAndEndTheBatch) {
     f.client.net.SendMessage({2});
     f.client.net.UpdateNetwork();
     f.client.net.UpdateNetwork();
-    EXPECT_EQ(closedCalls, 1);
-    EXPECT_EQ(log->Count("Got the an exception :bad callback"), 1u);
+    EXPECT_EQ(closedCalls, 2);
+    EXPECT_EQ(log->Count("Got the an exception :bad callback"), 2u);
     Tovela::StreamBufferPool::Clear();
 }
 

@@ -140,7 +140,7 @@ TEST_F(TovelaWebSocketTest, IsConnectIsFalseWithoutNetworkWhateverTheSocket) {
     EXPECT_TRUE(ws->IsConnect());
 }
 
-TEST_F(TovelaWebSocketTest, HandlerErrorIsLoggedAndEndsThatFramesDelivery) {
+TEST_F(TovelaWebSocketTest, HandlerErrorIsLoggedAndTheOtherFramesAreDelivered) {
     Engine::Log::Capture capture;
     ws->StartConnect(server.Url());
     ASSERT_TRUE(Saw("connect"));
@@ -161,7 +161,7 @@ TEST_F(TovelaWebSocketTest, HandlerErrorIsLoggedAndEndsThatFramesDelivery) {
     ASSERT_EQ(raised, 3);
     Runtime::Get().Step();
     Runtime::Get().Step();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
     EXPECT_EQ(capture->Count("Got the an exception :boom"), 1u);
 }
 

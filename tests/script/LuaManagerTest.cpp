@@ -175,6 +175,30 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedAndTheHostGoesOn) {
     EXPECT_FALSE(host->DoFile("Start.Lua.Broken").valid());  // no such script: the loader says null
 }
 
+TEST_F(LuaManagerTest, StartGameRunsOnAFreshEnvironmentAndReportsAMissingStart) {
+    struct Case {
+        const char* main;
+        const char* logged;
+    } cases[] = {
+        {"x = 1", "Orvo iexception : [string \"chunk\"]:1: attempt to index a nil value (global 'GameMain')\n stack traceback:"},
+        {"GameMain = {}", "Orvo iexception : [string \"chunk\"]:1: attempt to call a nil value (field 'Start')\n stack traceback:"},
+    };
+    for (auto& c : cases) {
+        WriteLuaBundle("start", {{"Start/Lua/GameMain", c.main}});
+        Engine::Log::Capture log;
+        int errors = LuaManager::uncaughtErrors();
+        LuaManager::Instance()->StartGame();
+        EXPECT_TRUE(LogHas(*log, c.logged)) << c.main;
+        EXPECT_EQ(LuaManager::uncaughtErrors(), errors + 1);
+        LuaManager::Instance()->Reset();
+    }
+    // Starting again without a reset runs the main module on a new environment.
+    StartWithMain();
+    Eval("marker = true");
+    LuaManager::Instance()->StartGame();
+    EXPECT_EQ(Eval("return tostring(marker) .. ' ' .. GameMain.started"), "nil 1");
+}
+
 TEST_F(LuaManagerTest, LoadScriptRunsRequireOfTheName) {
     StartWithMain();
     Eval("package.preload['a.b'] = function(name) loadedName = name end");

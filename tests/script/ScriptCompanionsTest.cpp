@@ -147,6 +147,31 @@ TEST_F(ScriptCompanionsTest, LuaFrameTasksWaitForWhatTheyYield) {
     EXPECT_EQ(Eval("return count"), "1");
 }
 
+TEST_F(ScriptCompanionsTest, FrameTasksRefuseWhatTheyCannotWaitForAndWaitInRealTime) {
+    auto& rt = Engine::Runtime::Get();
+    Engine::Log::Capture log;
+    for (const char* yielded : {"{}", "'soon'", "Engine.Vector3(1, 2, 3)"}) {
+        Eval(std::string("after = false; bad = Tovela.LuaManager.Instance:StartTask(function() coroutine.yield(") + yielded +
+             ") after = true end)");
+        rt.Step();
+        EXPECT_EQ(Eval("return tostring(after) .. ' ' .. tostring(bad.IsDone)"), "false true") << yielded;
+    }
+    EXPECT_EQ(log->Count("frame task: a Lua frame task yielded a value it cannot wait for"), 3u);
+    // With the game paused, real time goes on and scaled time does not.
+    Eval(R"(
+        Engine.Time.timeScale = 0
+        real, scaled, start = 0, 0, Engine.Time.frameCount
+        local host = Tovela.LuaManager.Instance
+        host:StartTask(function() coroutine.yield(Engine.WaitForSecondsRealtime(0.1)); real = Engine.Time.frameCount end)
+        host:StartTask(function() coroutine.yield(Engine.WaitForSeconds(0.1)); scaled = Engine.Time.frameCount end))");
+    for (int i = 0; i < 20; ++i) rt.Step();
+    int waited = std::stoi(Eval("return real - start"));
+    EXPECT_GE(waited, 5);  // 0.1 s at 50 frames a second
+    EXPECT_LE(waited, 6);
+    EXPECT_EQ(Eval("return scaled"), "0");
+    Eval("Engine.Time.timeScale = 1");
+}
+
 TEST_F(ScriptCompanionsTest, WidgetEventsTakeLuaListenersAndOutliveNoWidget) {
     auto* go = Engine::GameObject::Create("ok");
     auto* button = go->AddComponent<Engine::Button>();

@@ -59,3 +59,66 @@ TEST_F(TweenBindingsTest, ComponentCurveFieldIsACopyAssignedBack) {
               "2 3 0.0");
     EXPECT_EQ(holder->curve.length(), 3);
 }
+
+TEST_F(TweenBindingsTest, ShortcutsChainSettingsAndCallBack) {
+    auto* go = Engine::GameObject::Create("coin");
+    LuaManager::Instance()->GetLuaEnv()->Global().Set("coin", static_cast<Engine::Object*>(go->transform()));
+    Eval(R"(
+        done = 0
+        local t = coin:DOMove(Engine.Vector3(0, 4, 0), 0.1):SetEase(1):SetId('fly'):OnComplete(function() done = done + 1 end)
+        kind = tostring(t.From ~= nil) .. ' ' .. tostring(t == t:SetDelay(0))
+        Engine.ShortcutExtensions.DOScale(coin, 2, 0.1):SetEase(Engine.Ease.Linear)
+    )");
+    EXPECT_EQ(Eval("return kind"), "true true");
+    for (int i = 0; i < 2; ++i) Engine::Runtime::Get().Step();
+    EXPECT_EQ(Eval("return string.format('%.2f %.2f', coin.position.y, coin.localScale.x)"), "1.60 1.40");
+    for (int i = 0; i < 5; ++i) Engine::Runtime::Get().Step();
+    EXPECT_EQ(Eval("return string.format('%.2f %d %d', coin.position.y, done, Engine.Tweens.TotalActiveTweens())"), "4.00 1 0");
+}
+
+TEST_F(TweenBindingsTest, LuaGettersSettersSequencesAndEases) {
+    Engine::Log::Capture log;
+    Eval(R"(
+        v, w, order = 0, 0, {}
+        local seq = Engine.Tweens.Sequence()
+        seq:Append(Engine.Tweens.To(function() return v end, function(x) v = x end, 10, 0.1):SetEase(Engine.Ease.Linear))
+           :AppendCallback(function() order[#order + 1] = 'middle' end)
+           :Append(Engine.Tweens.To(function() return w end, function(x) w = x end, 1, 0.1)
+               :SetEase(function(t, d) return (t / d) ^ 2 end))
+           :OnComplete(function() order[#order + 1] = 'end' end)
+        local curve = Engine.AnimationCurve({Engine.Keyframe(0, 0), Engine.Keyframe(1, 1)})
+        curved = 0
+        Engine.Tweens.To(function() return curved end, function(x) curved = x end, 100, 0.1):SetEase(curve)
+        bad = Engine.Tweens.To(function() return 0 end, function(x) error('setter broke') end, 1, 0.1):SetId(42)
+    )");
+    for (int i = 0; i < 15; ++i) Engine::Runtime::Get().Step();
+    EXPECT_EQ(Eval("return string.format('%.1f %.1f %.1f %s', v, w, curved, table.concat(order, ','))"), "10.0 1.0 100.0 middle,end");
+    EXPECT_EQ(Eval("return tostring(bad:IsActive())"), "false");
+    size_t lines = 0;
+    for (auto& l : log->Lines())
+        if (l.text.find("(id 42): its setter failed") != std::string::npos && l.text.find("setter broke") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(TweenBindingsTest, CallsByIdParamsAndKillsFromScripts) {
+    auto* go = Engine::GameObject::Create("panel");
+    LuaManager::Instance()->GetLuaEnv()->Global().Set("panel", static_cast<Engine::Object*>(go->transform()));
+    EXPECT_EQ(Eval(R"(
+        local p = Engine.TweenParams():SetLoops(-1, Engine.LoopType.Yoyo):SetId('pulse'):SetEase(Engine.Ease.InOutSine)
+        panel:DOScale(1.2, 0.5):SetAs(p)
+        panel:DOLocalMoveX(5, 1)
+        local playing = Engine.Tweens.TotalPlayingTweens()
+        local paused = Engine.Tweens.Pause('pulse')
+        local killed = panel:DOKill()
+        return playing .. ' ' .. paused .. ' ' .. killed .. ' ' .. Engine.Tweens.TotalActiveTweens())"),
+              "2 1 2 0");
+    // A tween whose object goes away dies without a word.
+    Engine::Log::Capture log;
+    Eval("panel:DOMove(Engine.Vector3(1, 1, 1), 1)");
+    Engine::Object::DestroyImmediate(go);
+    for (int i = 0; i < 3; ++i) Engine::Runtime::Get().Step();
+    EXPECT_EQ(Eval("return Engine.Tweens.TotalActiveTweens()"), "0");
+    EXPECT_TRUE(log->Lines().empty());
+    EXPECT_EQ(Eval("local ok, e = pcall(Engine.ShortcutExtensions.DOMove, nil, Engine.Vector3(), 1); return tostring(ok)"),
+              "false");
+}

@@ -19,6 +19,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/engine/Component.h"
 #include "platform/lua/LuaCall.h"
 
 namespace Engine {
@@ -32,7 +33,13 @@ public:
         : d_(LuaTypeRegistry::Add(typeid(T), ns, name)) {
         LuaTypeSlot<T>::desc = &d_;
         d_.doc = doc;
-        if constexpr (std::is_base_of_v<Object, T>) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            // A component type scripts can name is one content can name too: registering it
+            // for scripts also makes it creatable by name from templates and scenes.
+            d_.kind = LuaBoxKind::Engine;
+            d_.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+            d_.engineType = &TypeRegistry::Register<T>();
+        } else if constexpr (std::is_base_of_v<Object, T>) {
             d_.kind = LuaBoxKind::Engine;
             d_.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
             if (auto* info = TypeRegistry::Find(typeid(T))) d_.engineType = info;
@@ -185,6 +192,21 @@ private:
     }
     LuaTypeDesc& d_;
 };
+
+// Adds an instance method to a type registered elsewhere: an extension method, such as `IsNull`
+// on every engine object. Its first parameter is a pointer to the object, which is nullptr when
+// the engine object has been destroyed: unlike other methods, it may be called on one.
+template <class T, class F>
+void LuaExtensionMethod(const char* name, F f, const char* names = "") {
+    using Self = typename LuaSplitSelf<F, typename LuaFnTraits<F>::Args>::Self;
+    static_assert(std::is_pointer_v<Self>, "an extension method takes its object by pointer");
+    LuaTypeDesc* d = LuaDescOf<T>();
+    auto ov = LuaMakeInstanceOverload(std::move(f));
+    ov->paramNames = LuaSplitNames(names);
+    LuaMethod& m = d->MethodSlot(d->methods, name);
+    m.overloads.push_back(std::move(ov));
+    m.acceptsDestroyed = true;
+}
 
 // Registers an enumeration: its values are plain integers in scripts (`Engine.RuntimePlatform.Android`).
 template <class E>

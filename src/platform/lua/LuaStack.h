@@ -154,17 +154,22 @@ struct LuaConv<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
             v = static_cast<lua_Integer>(n);
         }
         if constexpr (sizeof(Int) < sizeof(lua_Integer)) {
-            // Unsigned types also take the negative form of their upper half (bit patterns).
-            constexpr lua_Integer lo = std::is_signed_v<Int> ? std::numeric_limits<Int>::min()
-                                                             : -static_cast<lua_Integer>(std::numeric_limits<Int>::max() / 2) - 1;
-            constexpr lua_Integer hi = static_cast<lua_Integer>(std::numeric_limits<Int>::max());
+            // A parameter narrower than a Lua integer takes every value of its width, signed or
+            // unsigned, as a bit pattern: 0xFFFFFFFF for an int32 is -1, -1 for a uint16 is
+            // 0xFFFF (scripts write unsigned operation codes into signed fields). Beyond that
+            // the argument does not fit.
+            using U = std::make_unsigned_t<Int>;
+            using S = std::make_signed_t<Int>;
+            constexpr lua_Integer lo = std::numeric_limits<S>::min();
+            constexpr lua_Integer hi = static_cast<lua_Integer>(std::numeric_limits<U>::max());
             return v >= lo && v <= hi;
         }
         return true;
     }
     static T Get(lua_State* L, int i) {
         lua_Integer v = lua_isinteger(L, i) ? lua_tointeger(L, i) : static_cast<lua_Integer>(lua_tonumber(L, i));
-        return static_cast<T>(static_cast<Int>(v));
+        // Through the unsigned type of the width: two's complement wrapping, defined.
+        return static_cast<T>(static_cast<Int>(static_cast<std::make_unsigned_t<Int>>(v)));
     }
     static T& Unwrap(T& h) { return h; }
     static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(static_cast<Int>(v))); }
@@ -436,6 +441,13 @@ struct LuaConv<std::function<R(A...)>> {
     }
 };
 
+// A Lua function as a native callback that throws its Lua error (LuaException) to the native
+// caller instead of logging it itself: for callers that report a callback's failure in words of
+// their own (the network clients). The error still counts as one of the environment's. Empty
+// for nil.
+template <class R, class... A>
+std::function<R(A...)> LuaRaisingCallback(const LuaFunction& f);
+
 // ---- objects ----
 
 template <class T>
@@ -539,6 +551,19 @@ R LuaFunction::SafeCall(const char* where, const A&... args) const {
         if (LuaStateCore* c = core()) c->ReportError(where, e.what(), e.traceback());
     }
     if constexpr (!std::is_void_v<R>) return R{};
+}
+
+template <class R, class... A>
+std::function<R(A...)> LuaRaisingCallback(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return [f](A... args) -> R {
+        try {
+            return f.template Call<R>(args...);
+        } catch (const LuaException& e) {
+            if (LuaStateCore* c = f.core()) c->NoteError(e.what());
+            throw;
+        }
+    };
 }
 
 template <class V, class K>

@@ -19,10 +19,14 @@ std::vector<int> LuaStateCore::TakeUnrefs() {
 
 void LuaStateCore::ReportError(const std::string& where, const std::string& message,
                                const std::string& traceback) {
-    ++errorCount_;
     std::string line = where.empty() ? message : where + ": " + message;
     if (!traceback.empty()) line += "\n" + traceback;
     Log::Error(line);
+    NoteError(line);
+}
+
+void LuaStateCore::NoteError(const std::string& line) {
+    ++errorCount_;
     if (onError) onError(line);
 }
 

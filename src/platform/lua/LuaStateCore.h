@@ -39,6 +39,8 @@ public:
 
     // Every Lua error that reaches native code goes through here: logged as an error, counted.
     void ReportError(const std::string& where, const std::string& message, const std::string& traceback);
+    // Counts an error that the native caller reports in words of its own (no log line here).
+    void NoteError(const std::string& line);
     int errorCount() const { return errorCount_; }
     // Called for every reported error (the development runner turns it into an exit code).
     std::function<void(const std::string&)> onError;

@@ -2,6 +2,7 @@
 // `tween.SetAs(params)`. Only what was set is applied.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,8 @@
 
 namespace Engine {
 
-struct TweenParams {
+// Shared with scripts by handle, so that chained setters all reach the same set.
+struct TweenParams : std::enable_shared_from_this<TweenParams> {
     std::optional<TweenId> id;
     Ref<Object> target;
     bool hasTarget = false;
@@ -57,7 +59,11 @@ struct TweenParams {
     TweenParams& OnComplete(Tween::Callback f) { onComplete = std::move(f); return *this; }
     TweenParams& OnKill(Tween::Callback f) { onKill = std::move(f); return *this; }
     // Forgets every setting.
-    TweenParams& Clear() { *this = TweenParams(); return *this; }
+    TweenParams& Clear() {
+        TweenParams empty;
+        *this = empty;
+        return *this;
+    }
 
     void ApplyTo(Tween& t) const;
 };

@@ -63,6 +63,13 @@ enum class AxisConstraint : int32_t {
     W = 8,
 };
 
+// The options of a vector tween in one record: the axes it animates and whether it snaps to
+// whole numbers.
+struct VectorOptions {
+    AxisConstraint axisConstraint = AxisConstraint::None;
+    bool snapping = false;
+};
+
 // Which new tweens start playing by themselves.
 enum class AutoPlay : int32_t {
     None = 0,

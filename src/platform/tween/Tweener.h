@@ -36,6 +36,10 @@ public:
     Tweener& SetSnapping(bool snapping = true);
     // Only these axes of a vector change; the others are read fresh on every step.
     Tweener& SetAxisConstraint(AxisConstraint axis);
+    Tweener& SetOptions(const VectorOptions& options) {
+        SetAxisConstraint(options.axisConstraint);
+        return SetSnapping(options.snapping);
+    }
     // Text tweens: markup tags are copied whole and count as no characters (on by default).
     Tweener& SetRichText(bool enabled);
     // Text tweens: the characters still to come show as random ones from this set.

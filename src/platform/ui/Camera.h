@@ -18,6 +18,17 @@ struct Ray {
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// The same in the plane, for scripts' 2D hit tests.
+struct Ray2D {
+    Vector2 origin;
+    Vector2 direction;  // unit length (or zero)
+    Vector2 GetPoint(float distance) const { return origin + direction * distance; }
+    static Vector2 Unit(Vector2 d) {
+        float m = d.magnitude();
+        return m > 1e-5f ? d / m : Vector2();
+    }
+};
+
 class Camera : public Behaviour {
 public:
     static void Reflect(TypeBuilder<Camera>& b) {

@@ -186,7 +186,11 @@ void RegisterObjects() {
         .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
         .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
         .Method("StartTask", [](Behaviour& b, LuaFunction fn) { return LuaTask::Start(b, fn); }, "fn")
+        // A native frame task handed out by a member (`launch:Restar()`) is already running on its
+        // own behaviour; starting it again gives back its handle.
+        .Method("StartTask", [](Behaviour&, const TaskHandle& h) { return h; }, "task")
         .Method("StartCoroutine", [](Behaviour& b, LuaFunction fn) { return LuaTask::Start(b, fn); }, "fn")
+        .Method("StartCoroutine", [](Behaviour&, const TaskHandle& h) { return h; }, "task")
         .Method("StopTask", [](Behaviour& b, const TaskHandle& h) { b.StopTask(h); }, "handle")
         .Method("StopCoroutine", [](Behaviour& b, const TaskHandle& h) { b.StopTask(h); }, "handle")
         .Method("StopAllTasks", &Behaviour::StopAllTasks)

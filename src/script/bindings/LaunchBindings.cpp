@@ -7,6 +7,7 @@
 #include "launch/EUpdateError.h"
 #include "launch/AppVersionConfig.h"
 #include "launch/GameLaunch.h"
+#include "launch/LaunchTypes.h"
 #include "launch/UIInitLoading.h"
 #include "launch/UpdateManager.h"
 #include "platform/ui/CanvasScaler.h"
@@ -17,6 +18,7 @@ namespace Tovela::Bindings {
 using namespace Engine;
 
 void RegisterLaunch() {
+    RegisterLaunchTypes();
     LuaEnum<EUpdateError>("Tovela", "EUpdateError", "update result codes")
         .Value("None", EUpdateError::None)
         .Value("ReadLocalVersionError", EUpdateError::ReadLocalVersionError)
@@ -33,13 +35,21 @@ void RegisterLaunch() {
         .Field("content", &AppVersionConfig::content);
     LuaClass<GameLaunch>("Tovela", "GameLaunch", "the launcher: boot sequence and content restart")
         .Base<Behaviour>()
-        .Method("Restar", [](GameLaunch& g) { g.StartTask(g.Restar()); })
+        // Starts the restart at once (a bare call restarts) and hands back its frame task, so
+        // `StartCoroutine(launch:Restar())` works as well.
+        .Method("Restar", [](GameLaunch& g) { return g.StartTask(g.Restar()); })
         .Method("UpdateAppVersion", &GameLaunch::UpdateAppVersion, "config, confirmCallBack, cancelCallBack")
         .Field("uiLoading", &GameLaunch::uiLoading)
         .Field("scaler", &GameLaunch::scaler);
     LuaClass<UpdateManager>("Tovela", "UpdateManager", "the update manager")
         .Base<Behaviour>()
         .Instance([] { return UpdateManager::Instance(); })
+        .Method("StartCheckUpdate", &UpdateManager::StartCheckUpdate, "onIsNeedUpdate")
+        .Method("GetChannel", &UpdateManager::GetChannel)
+        // Frame tasks run on the update manager; the handle tells when they are over.
+        .Method("StartCheckValidDomain", [](UpdateManager& u) { return u.StartTask(u.StartCheckValidDomain()); })
+        .Method("GetValidDomain", &UpdateManager::GetValidDomain)
+        .Field("OnInLobbyUpdate", &UpdateManager::OnInLobbyUpdate)
         .Method("StartCheckGameUpdate", &UpdateManager::StartCheckGameUpdate, "gameNames, needDownLoad")
         .Method("StartCheckOneGameUpdate", &UpdateManager::StartCheckOneGameUpdate, "gameName, needDownLoad")
         .Method("StartDownLoadGame", &UpdateManager::StartDownLoadGame, "gameName, downloadProgress, onResult")

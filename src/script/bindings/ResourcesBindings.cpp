@@ -6,11 +6,18 @@
 #include "platform/bundle/TextAsset.h"
 #include "platform/lua/LuaClass.h"
 #include "resources/AssetBundleMgr.h"
+#include "resources/AssetBundleMgrMonitor.h"
 #include "resources/EngineObjectExtention.h"
+#include "resources/ImageLoader.h"
+#include "resources/LoadImageTool.h"
+#include "resources/ResCatch.h"
 #include "resources/ResourcesManager.h"
+#include "resources/UIBlueprintConfig.h"
+#include "resources/UIRawImage.h"
 #if __has_include("platform/media/Sprite.h")
 #include "platform/media/Sprite.h"
 #include "platform/media/Texture2D.h"
+#include "platform/ui/RawImage.h"
 #define TOVELA_HAS_MEDIA 1
 #endif
 
@@ -31,9 +38,25 @@ void RegisterResources() {
         .Method("Unload", &AssetBundle::Unload, "unloadAllLoadedObjects")
         .Method("LoadTextAsset", [](AssetBundle& b, const std::string& n) { return b.LoadAsset<TextAsset>(n); }, "assetName");
 
+    // Component types that templates and scenes in bundles carry without glue of their own.
+    TypeRegistry::Register<UIRawImage>();
+    TypeRegistry::Register<UIBlueprintConfig>();
+    TypeRegistry::Register<LoadImageTool>();
+    TypeRegistry::Register<ImageLoader>();
+    TypeRegistry::Register<AssetBundleMgrMonitor>();
+
     LuaClass<EngineObjectExtention>("Tovela", "EngineObjectExtention", "null checks of engine objects")
         .Static()
         .StaticMethod("IsNull", [](Object* o) { return EngineObjectExtention::IsNull(o); }, "obj");
+    // `obj:IsNull()` on every engine object, a destroyed one included (which is what it is for).
+    LuaExtensionMethod<Object>("IsNull", [](Object* o) { return EngineObjectExtention::IsNull(o); });
+
+    LuaClass<ResCatch>("Tovela", "ResCatch", "one cached asset and the requesters holding it")
+        .Value()
+        .Field("bundleName", &ResCatch::bundleName)
+        .Field("assetName", &ResCatch::assetName)
+        .Field("res", &ResCatch::res)
+        .Field("holders", &ResCatch::holders);
 
     using RM = ResourcesManager;
     LuaClass<RM>("Tovela", "ResourcesManager", "typed, cached access to bundled assets for scripts")
@@ -53,11 +76,20 @@ void RegisterResources() {
         .Method("GetSprite", &RM::GetSprite, "bundleName, assetName, requesterName")
         .Method("LoadImageFromLocalOrURL", &RM::LoadImageFromLocalOrURL, "imageName, imageUrl, callback")
         .Method("AddCatchImage", &RM::AddCatchImage, "imageName, texture")
+        // A frame task run on the resources manager; the handle tells when the picture is shown.
+        .Method("ShowRawImage",
+                [](RM& rm, Ref<RawImage> widget, const std::string& name, bool setNativeSize) {
+                    return rm.StartTask(rm.ShowRawImage(widget, name, setNativeSize));
+                },
+                "widget, rawImageName, setNativeSize")
 #endif
         .Method("GetSceneObjectSync", &RM::GetSceneObjectSync, "bundleName, assetName, callback, requesterName")
         .Method("GetSceneObjectAsync", &RM::GetSceneObjectAsync, "bundleName, assetName, callback, requesterName")
         .Method("GetTextSync", &RM::GetTextSync, "bundleName, assetName, callback, requesterName")
         .Method("GetTextAsync", &RM::GetTextAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSoundSync", &RM::GetSoundSync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSoundAsync", &RM::GetSoundAsync, "bundleName, assetName, callback, requesterName")
+        .Method("GetSound", &RM::GetSound, "bundleName, assetName, requesterName")
         .Method("GetText", &RM::GetText, "bundleName, assetName, requesterName")
         .Method("GetSceneObject", &RM::GetSceneObject, "bundleName, assetName, requesterName")
         .Method("LoadScene", &RM::LoadScene, "bundleName, sceneName, mode, callback, requesterName")
@@ -72,6 +104,8 @@ void RegisterResources() {
         .Method("PreLeadAsset", &RM::PreLeadAsset, "assetBundleName, requesterName")
         .Method("LoadImageOnly", &RM::LoadImageOnly, "imageName, imageUrl")
         .Method("ClearLoadImage", &RM::ClearLoadImage)
+        .Field("imageLoaderTem", &RM::imageLoaderTem)
+        .Field("list", &RM::list)
         .Field("LoadtImageTimeOut", &RM::LoadtImageTimeOut)
         .Field("canRemoteDownLoad", &RM::canRemoteDownLoad)
         .Field("retryCount", &RM::retryCount)

@@ -7,9 +7,11 @@
 #include "platform/media/Sprite.h"
 #include "platform/media/Texture2D.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/RawImage.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UITypes.h"
 #include "platform/web/WebRequest.h"
 
 namespace Tovela::Bindings {
@@ -60,6 +63,8 @@ auto EventOf(Event<A...> Owner::*member) {
 }  // namespace
 
 void RegisterUi() {
+    // The widgets' component types, creatable by name from templates and scenes.
+    RegisterUITypes();
     LuaClass<Texture2D>("Engine", "Texture2D", "a decoded picture")
         .Base<Object>()
         .Property("width", &Texture2D::width)
@@ -163,6 +168,14 @@ void RegisterUi() {
         .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
         .Property("rootCanvas", &Canvas::rootCanvas)
         .StaticMethod("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
+    LuaEnum<CanvasScaler::ScaleMode>("Engine", "ScaleMode", "how a canvas scaler scales its canvas")
+        .Value("ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize)
+        .Value("ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize)
+        .Value("ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize);
+    LuaEnum<CanvasScaler::ScreenMatchMode>("Engine", "ScreenMatchMode", "how a scaling canvas meets the screen's shape")
+        .Value("MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight)
+        .Value("Expand", CanvasScaler::ScreenMatchMode::Expand)
+        .Value("Shrink", CanvasScaler::ScreenMatchMode::Shrink);
     LuaClass<CanvasScaler>("Engine", "CanvasScaler", "scales a canvas to the screen")
         .Base<Behaviour>()
         .Property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::SetUiScaleMode)
@@ -170,6 +183,26 @@ void RegisterUi() {
         .Property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::SetMatchWidthOrHeight)
         .Property("scaleFactor", &CanvasScaler::scaleFactor, &CanvasScaler::SetScaleFactor)
         .Method("SetReferenceResolution", &CanvasScaler::SetReferenceResolution, "resolution");
+
+    LuaClass<GraphicRaycaster>("Engine", "GraphicRaycaster", "finds the widgets of its canvas under a pointer")
+        .Base<Behaviour>()
+        .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics)
+        .Property("canvas", &GraphicRaycaster::canvas)
+        .Property("eventCamera", &GraphicRaycaster::eventCamera);
+    LuaClass<Ray>("Engine", "Ray", "a half-line in space: origin and unit direction (a copy in scripts)")
+        .Value()
+        .Factory([](Vector3 origin, Vector3 direction) { return Ray{origin, direction.normalized()}; }, "origin, direction")
+        .Property("origin", [](const Ray& r) { return r.origin; }, [](Ray& r, Vector3 o) { r.origin = o; })
+        .Property("direction", [](const Ray& r) { return r.direction; },
+                  [](Ray& r, Vector3 d) { r.direction = d.normalized(); })
+        .Method("GetPoint", &Ray::GetPoint, "distance");
+    LuaClass<Ray2D>("Engine", "Ray2D", "a half-line in the plane: origin and unit direction (a copy in scripts)")
+        .Value()
+        .Factory([](Vector2 origin, Vector2 direction) { return Ray2D{origin, Ray2D::Unit(direction)}; }, "origin, direction")
+        .Property("origin", [](const Ray2D& r) { return r.origin; }, [](Ray2D& r, Vector2 o) { r.origin = o; })
+        .Property("direction", [](const Ray2D& r) { return r.direction; },
+                  [](Ray2D& r, Vector2 d) { r.direction = Ray2D::Unit(d); })
+        .Method("GetPoint", &Ray2D::GetPoint, "distance");
 
     LuaClass<WebRequest>("Engine", "WebRequest", "an HTTP request; yield it from a frame task to wait for it")
         .Awaitable()

@@ -3,8 +3,10 @@
 // outputs come back as results instead of filled arguments.
 #include "script/bindings/Bindings.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/lua/LuaClass.h"
+#include "util/DontDestroy.h"
 #include "util/FileTool.h"
 #include "util/GameUtility.h"
 
@@ -26,6 +28,7 @@ std::vector<std::string> Collected(const std::string& folder, bool isFullName) {
 }  // namespace
 
 void RegisterUtil() {
+    TypeRegistry::Register<DontDestroy>();
     LuaClass<FileTool>("Tovela", "FileTool", "guarded file operations and the content build's helpers")
         .Static()
         .StaticMethod("DeleteAllFileByExtension",
@@ -60,10 +63,14 @@ void RegisterUtil() {
                           return FileTool::CopyLua(src, dst, suffix.value_or(".lua"), extension.value_or(".bytes"));
                       }, "srcdir, desPath, suffix, extension")
         .StaticMethod("ClearFolder", &FileTool::ClearFolder, "path")
+        // A Lua string is text and bytes alike, so the one (data, path, name) form is the byte
+        // form: it writes the same bytes as the text form and also creates the folders.
         .StaticMethod("SaveFile",
-                      [](const std::string& txt, const std::string& path, const std::string& name) {
-                          return FileTool::SaveFile(std::string_view(txt), path, name);
-                      }, "txt, path, fileName")
+                      [](const std::string& bytes, const std::string& path, const std::string& filePathName) {
+                          return FileTool::SaveFile(
+                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path,
+                              filePathName);
+                      }, "bytes, path, filePathName")
         .StaticMethod("SaveFile", static_cast<Status (*)(const std::string&, const std::vector<std::string>&)>(&FileTool::SaveFile),
                       "path, allLine")
         .StaticMethod("ReadFile", &FileTool::ReadFile, "path")
@@ -89,6 +96,8 @@ void RegisterUtil() {
         .StaticMethod("GetInternet", &GameUtility::GetInternet)
         .StaticMethod("NeverSleep", &GameUtility::NeverSleep)
         .StaticMethod("GetTimeStamp", &GameUtility::GetTimeStamp)
+        .StaticMethod("IsPointerOverSceneObject", &GameUtility::IsPointerOverSceneObject)
+        .StaticMethod("GetPointerOverSceneObject", &GameUtility::GetPointerOverSceneObject, "pressObject")
         .StaticMethod("FindChildRecursion",
                       [](Transform* parent, const std::string& name) { return GameUtility::FindChildRecursion(parent, name); },
                       "parent, name")

@@ -48,6 +48,14 @@ public:
 
 struct NoCtor {};
 
+// A result type of the kind the file helpers return: a failure carries its text.
+struct Outcome {
+    bool good;
+    std::string why;
+    bool ok() const { return good; }
+    const std::string& error() const { return why; }
+};
+
 bool LogHas(CaptureSink& sink, const std::string& part) {
     for (auto& l : sink.Lines())
         if (l.text.find(part) != std::string::npos) return true;
@@ -76,6 +84,9 @@ void RegisterFixture() {
         .Method("Add", static_cast<std::string (Counter::*)(const std::string&)>(&Counter::Add), "text")
         .Method("Add", static_cast<int (Counter::*)(int, int)>(&Counter::Add), "a, b")
         .Method("Fire", &Counter::Fire)
+        .Method("Explode", [](Counter&) -> int { throw std::runtime_error("native failure"); })
+        .Method("ExplodeOddly", [](Counter&) { throw 42; })
+        .StaticMethod("Refuse", [] { return Outcome{false, "refused by native code"}; })
         .StaticMethod("Twice", &Counter::Twice)
         .StaticField("created", &Counter::created)
         .Field("value", &Counter::value)
@@ -237,6 +248,24 @@ TEST_F(LuaBindingTest, KeysWithANulByteNameNoMember) {
     EXPECT_EQ(Run("local h = Engine.GameObject.Create('n'):AddHidden(); return tostring(h['depth\\0x'])"), "nil");
     EXPECT_NE(Error("local h = Engine.GameObject.Create('n'):AddHidden(); h['depth\\0x'] = 1").find("no writable member"),
               std::string::npos);
+}
+
+TEST_F(LuaBindingTest, NativeExceptionsBecomeLuaErrors) {
+    struct Case {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"c:Explode()", "native failure"},
+        {"c:ExplodeOddly()", "native code failed with an unknown exception"},
+        {"Tovela.Counter.Refuse()", "refused by native code"},
+    };
+    for (auto& k : cases) {
+        EXPECT_EQ(Run(std::string("local c = Tovela.Counter(); local ok, e = pcall(function() return ") + k.call +
+                      " end); return tostring(ok) .. ' ' .. e"),
+                  std::string("false ") + k.message);
+    }
+    // The state goes on as before.
+    EXPECT_EQ(Run("local c = Tovela.Counter(); return c:Add(2)"), "2");
 }
 
 TEST_F(LuaBindingTest, CallbacksInBothDirections) {
