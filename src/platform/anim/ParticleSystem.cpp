@@ -131,12 +131,13 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fix
         }
         ps.paused_ = false;
         if (std::isfinite(t) && t > 0) {
-            const float step = fixedTimeStep && Time::fixedDeltaTime() > 0 ? Time::fixedDeltaTime() : t;
-            float left = t;
-            for (int i = 0; left > 0 && i < kMaxStepsPerSimulate; ++i) {
-                const float dt = std::min(step, left);
-                ps.Step(dt);
-                left -= dt;
+            const double step = fixedTimeStep && Time::fixedDeltaTime() > 0 ? Time::fixedDeltaTime() : t;
+            // Counted in double: half a second of 0.02 s float steps must add up to half a second.
+            double done = 0;
+            for (int i = 0; done < t && i < kMaxStepsPerSimulate; ++i) {
+                const double dt = std::min(step, t - done);
+                ps.Step(static_cast<float>(dt));
+                done += dt;
             }
         }
         if (ps.playing_) ps.paused_ = true;
@@ -300,7 +301,7 @@ void ParticleSystem::Step(float dt) {
     for (int wraps = 0; wraps < 1000; ++wraps) {
         const double end = std::min(to, static_cast<double>(s.duration));
         emitCarry_ += Pick(s.rateOverTime) * std::max(end - from, 0.0);
-        const double whole = std::floor(emitCarry_ + 1e-6);
+        const double whole = std::floor(emitCarry_ + 1e-4);
         if (whole > 0) {
             emitCarry_ -= whole;
             Spawn(static_cast<int>(std::min(whole, static_cast<double>(s.maxParticles))));

@@ -42,7 +42,7 @@ struct SkeletonEvent {
 
 class SkeletonPlayer;
 
-class SkeletonTrack {
+class SkeletonTrack : public std::enable_shared_from_this<SkeletonTrack> {
 public:
     int trackIndex() const { return trackIndex_; }
     // "<empty>" for the empty animation.
