@@ -11,6 +11,27 @@ Tovela = {}
 ---@return boolean
 function Engine.IsNull(obj) end
 
+---keyframed curves bound by path, and event keys
+---@class Engine.AnimationClip : Engine.Object
+---@field length number
+---@field frameRate number
+---@field wrapMode integer
+---@field isLooping boolean
+---@field events Engine.AnimationEvent[]
+---@overload fun(): Engine.AnimationClip
+Engine.AnimationClip = {}
+---@param relativePath string
+---@param type string
+---@param propertyName string
+---@param curve Engine.AnimationCurve
+function Engine.AnimationClip:SetCurve(relativePath, type, propertyName, curve) end
+---@param event Engine.AnimationEvent
+function Engine.AnimationClip:AddEvent(event) end
+function Engine.AnimationClip:ClearCurves() end
+---@param gameObject Engine.GameObject
+---@param time number
+function Engine.AnimationClip:SampleAnimation(gameObject, time) end
+
 ---a keyframed curve of time (a copy in scripts: assign it back to change a component's curve)
 ---@class Engine.AnimationCurve
 ---@field length integer
@@ -59,6 +80,146 @@ function Engine.AnimationCurve:ClearKeys() end
 ---@return Engine.Keyframe|nil
 function Engine.AnimationCurve:GetKey(index) end
 
+---an event key of a clip (a copy in scripts)
+---@class Engine.AnimationEvent
+---@field time number
+---@field functionName string
+---@field stringParameter string
+---@field floatParameter number
+---@field intParameter integer
+---@overload fun(): Engine.AnimationEvent
+Engine.AnimationEvent = {}
+
+---how a clip plays past its end
+---@enum Engine.AnimationWrapMode
+Engine.AnimationWrapMode = {
+    Once = 0,
+    Loop = 1,
+    PingPong = 2,
+    ClampForever = 3,
+}
+
+---runs an animator controller on its object
+---@class Engine.Animator : Engine.Behaviour
+---@field runtimeAnimatorController Engine.RuntimeAnimatorController
+---@field speed number
+---@field updateMode integer
+---@field keepAnimatorStateOnDisable boolean
+---@field layerCount integer
+---@field parameterCount integer
+Engine.Animator = {}
+---@param name string
+---@return integer
+function Engine.Animator.StringToHash(name) end
+---@param stateName string
+function Engine.Animator:Play(stateName) end
+---@param stateName string
+---@param layer integer
+function Engine.Animator:Play(stateName, layer) end
+---@param stateName string
+---@param layer integer
+---@param normalizedTime number
+function Engine.Animator:Play(stateName, layer, normalizedTime) end
+---@param stateName string
+---@param layer integer
+---@param fixedTime number
+function Engine.Animator:PlayInFixedTime(stateName, layer, fixedTime) end
+---@param stateName string
+---@param normalizedTransitionDuration number
+function Engine.Animator:CrossFade(stateName, normalizedTransitionDuration) end
+---@param stateName string
+---@param normalizedTransitionDuration number
+---@param layer integer
+function Engine.Animator:CrossFade(stateName, normalizedTransitionDuration, layer) end
+---@param stateName string
+---@param normalizedTransitionDuration number
+---@param layer integer
+---@param normalizedTimeOffset number
+function Engine.Animator:CrossFade(stateName, normalizedTransitionDuration, layer, normalizedTimeOffset) end
+---@param stateName string
+---@param fixedTransitionDuration number
+function Engine.Animator:CrossFadeInFixedTime(stateName, fixedTransitionDuration) end
+---@param stateName string
+---@param fixedTransitionDuration number
+---@param layer integer
+---@param fixedTimeOffset number
+function Engine.Animator:CrossFadeInFixedTime(stateName, fixedTransitionDuration, layer, fixedTimeOffset) end
+---@param name string
+function Engine.Animator:SetTrigger(name) end
+---@param name string
+function Engine.Animator:ResetTrigger(name) end
+---@param name string
+---@param value boolean
+function Engine.Animator:SetBool(name, value) end
+---@param name string
+---@return boolean
+function Engine.Animator:GetBool(name) end
+---@param name string
+---@param value number
+function Engine.Animator:SetFloat(name, value) end
+---@param name string
+---@return number
+function Engine.Animator:GetFloat(name) end
+---@param name string
+---@param value integer
+function Engine.Animator:SetInteger(name, value) end
+---@param name string
+---@return integer
+function Engine.Animator:GetInteger(name) end
+---@param layerIndex integer
+---@return Engine.AnimatorStateInfo
+function Engine.Animator:GetCurrentAnimatorStateInfo(layerIndex) end
+---@param layerIndex integer
+---@return Engine.AnimatorStateInfo
+function Engine.Animator:GetNextAnimatorStateInfo(layerIndex) end
+---@param layerIndex integer
+---@return boolean
+function Engine.Animator:IsInTransition(layerIndex) end
+---@param layerIndex integer
+---@param stateName string
+---@return boolean
+function Engine.Animator:HasState(layerIndex, stateName) end
+---@param layerIndex integer
+---@return string
+function Engine.Animator:GetLayerName(layerIndex) end
+---@param layerName string
+---@return integer
+function Engine.Animator:GetLayerIndex(layerName) end
+---@param layerIndex integer
+---@return number
+function Engine.Animator:GetLayerWeight(layerIndex) end
+---@param layerIndex integer
+---@param weight number
+function Engine.Animator:SetLayerWeight(layerIndex, weight) end
+---@param deltaTime number
+function Engine.Animator:Update(deltaTime) end
+function Engine.Animator:Rebind() end
+
+---where a layer's state is (a copy in scripts)
+---@class Engine.AnimatorStateInfo
+---@field normalizedTime number
+---@field length number
+---@field loop boolean
+---@field speed number
+---@field speedMultiplier number
+---@field shortNameHash integer
+---@field fullPathHash integer
+---@field tagHash integer
+Engine.AnimatorStateInfo = {}
+---@param name string
+---@return boolean
+function Engine.AnimatorStateInfo:IsName(name) end
+---@param tag string
+---@return boolean
+function Engine.AnimatorStateInfo:IsTag(tag) end
+
+---@enum Engine.AnimatorUpdateMode
+Engine.AnimatorUpdateMode = {
+    Normal = 0,
+    AnimatePhysics = 1,
+    UnscaledTime = 2,
+}
+
 ---paths, platform and app-wide settings
 ---@class Engine.Application
 ---@field persistentDataPath string
@@ -103,6 +264,51 @@ function Engine.AssetBundle:LoadTextAsset(assetName) end
 ---@field progress number
 ---@field allowSceneActivation boolean
 Engine.AsyncOperation = {}
+
+---a sound that sources play (WAV, Ogg Vorbis or FLAC)
+---@class Engine.AudioClip : Engine.Object
+---@field length number
+---@field samples integer
+---@field channels integer
+---@field frequency integer
+---@field loadType integer
+Engine.AudioClip = {}
+
+---how a clip holds its sound
+---@enum Engine.AudioClipLoadType
+Engine.AudioClipLoadType = {
+    DecompressOnLoad = 0,
+    CompressedInMemory = 1,
+    Streaming = 2,
+}
+
+---the ears of the scene: global volume and pause
+---@class Engine.AudioListener : Engine.Behaviour
+---@field volume number
+---@field pause boolean
+Engine.AudioListener = {}
+
+---plays a clip, and one-shots, through the mixer
+---@class Engine.AudioSource : Engine.Behaviour
+---@field clip Engine.AudioClip
+---@field volume number
+---@field pitch number
+---@field mute boolean
+---@field loop boolean
+---@field playOnAwake boolean
+---@field isPlaying boolean
+---@field time number
+---@field timeSamples integer
+Engine.AudioSource = {}
+function Engine.AudioSource:Play() end
+function Engine.AudioSource:Stop() end
+function Engine.AudioSource:Pause() end
+function Engine.AudioSource:UnPause() end
+---@param clip Engine.AudioClip
+function Engine.AudioSource:PlayOneShot(clip) end
+---@param clip Engine.AudioClip
+---@param volumeScale number
+function Engine.AudioSource:PlayOneShot(clip, volumeScale) end
 
 ---which new tweens play by themselves
 ---@enum Engine.AutoPlay
@@ -194,6 +400,14 @@ function Engine.ButtonClickedEvent:Invoke() end
 ---@field rootCanvas Engine.Canvas
 Engine.Canvas = {}
 function Engine.Canvas.ForceUpdateCanvases() end
+
+---fades, locks or lets rays through a branch of UI
+---@class Engine.CanvasGroup : Engine.Behaviour
+---@field alpha number
+---@field interactable boolean
+---@field blocksRaycasts boolean
+---@field ignoreParentGroups boolean
+Engine.CanvasGroup = {}
 
 ---scales a canvas to the screen
 ---@class Engine.CanvasScaler : Engine.Behaviour
@@ -332,6 +546,13 @@ Engine.EaseManager = {}
 ---@return number
 function Engine.EaseManager.Evaluate(ease, time, duration, overshootOrAmplitude, period) end
 
+---@enum Engine.FilterMode
+Engine.FilterMode = {
+    Point = 0,
+    Bilinear = 1,
+    Trilinear = 2,
+}
+
 ---a node of the scene graph
 ---@class Engine.GameObject : Engine.Object
 ---@field transform Engine.Transform
@@ -376,6 +597,20 @@ function Engine.Graphic:SetNativeSize() end
 ---@field canvas Engine.Canvas
 ---@field eventCamera Engine.Camera
 Engine.GraphicRaycaster = {}
+
+---which engine bookkeeping an object stays out of
+---@enum Engine.HideFlags
+Engine.HideFlags = {
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+}
 
 ---a sprite on the UI
 ---@class Engine.Image : Engine.Graphic
@@ -427,6 +662,44 @@ function Engine.Input.GetMouseButtonUp(button) end
 ---@overload fun(): Engine.Keyframe
 Engine.Keyframe = {}
 
+---a light's colour, intensity and range
+---@class Engine.Light : Engine.Behaviour
+---@field type integer
+---@field color Engine.Color
+---@field intensity number
+---@field range number
+---@field spotAngle number
+Engine.Light = {}
+
+---@enum Engine.LightType
+Engine.LightType = {
+    Spot = 0,
+    Directional = 1,
+    Point = 2,
+}
+
+---a polyline with widths and colours along it
+---@class Engine.LineRenderer : Engine.Renderer
+---@field positionCount integer
+---@field startWidth number
+---@field endWidth number
+---@field widthMultiplier number
+---@field startColor Engine.Color
+---@field endColor Engine.Color
+---@field loop boolean
+---@field useWorldSpace boolean
+Engine.LineRenderer = {}
+---@param index integer
+---@param position Engine.Vector3
+function Engine.LineRenderer:SetPosition(index, position) end
+---@param index integer
+---@return Engine.Vector3
+function Engine.LineRenderer:GetPosition(index) end
+---@param positions Engine.Vector3[]
+function Engine.LineRenderer:SetPositions(positions) end
+---@return Engine.Vector3[]
+function Engine.LineRenderer:GetPositions() end
+
 ---@enum Engine.LoadSceneMode
 Engine.LoadSceneMode = {
     Single = 0,
@@ -452,6 +725,82 @@ Engine.LoopType = {
 ---a Lua environment of the binding layer
 ---@class Engine.LuaEnv
 Engine.LuaEnv = {}
+
+---a shader with property values and keywords
+---@class Engine.Material : Engine.Object
+---@field shader Engine.Shader
+---@field color Engine.Color
+---@field mainTexture Engine.Texture2D
+---@field renderQueue integer
+---@field shaderKeywords string[]
+---@field hideFlags integer
+---@overload fun(shader: Engine.Shader): Engine.Material
+---@overload fun(source: Engine.Material): Engine.Material
+Engine.Material = {}
+---@param id integer
+---@param value number
+function Engine.Material:SetFloat(id, value) end
+---@param name string
+---@param value number
+function Engine.Material:SetFloat(name, value) end
+---@param id integer
+---@return number
+function Engine.Material:GetFloat(id) end
+---@param name string
+---@return number
+function Engine.Material:GetFloat(name) end
+---@param name string
+---@param value integer
+function Engine.Material:SetInt(name, value) end
+---@param name string
+---@return integer
+function Engine.Material:GetInt(name) end
+---@param id integer
+---@param value Engine.Color
+function Engine.Material:SetColor(id, value) end
+---@param name string
+---@param value Engine.Color
+function Engine.Material:SetColor(name, value) end
+---@param id integer
+---@return Engine.Color
+function Engine.Material:GetColor(id) end
+---@param name string
+---@return Engine.Color
+function Engine.Material:GetColor(name) end
+---@param id integer
+---@param value Engine.Vector4
+function Engine.Material:SetVector(id, value) end
+---@param name string
+---@param value Engine.Vector4
+function Engine.Material:SetVector(name, value) end
+---@param id integer
+---@return Engine.Vector4
+function Engine.Material:GetVector(id) end
+---@param name string
+---@return Engine.Vector4
+function Engine.Material:GetVector(name) end
+---@param id integer
+---@param texture Engine.Texture2D
+function Engine.Material:SetTexture(id, texture) end
+---@param name string
+---@param texture Engine.Texture2D
+function Engine.Material:SetTexture(name, texture) end
+---@param id integer
+---@return Engine.Texture2D
+function Engine.Material:GetTexture(id) end
+---@param name string
+---@return Engine.Texture2D
+function Engine.Material:GetTexture(name) end
+---@param name string
+---@return boolean
+function Engine.Material:HasProperty(name) end
+---@param keyword string
+function Engine.Material:EnableKeyword(keyword) end
+---@param keyword string
+function Engine.Material:DisableKeyword(keyword) end
+---@param keyword string
+---@return boolean
+function Engine.Material:IsKeywordEnabled(keyword) end
 
 ---math helpers
 ---@class Engine.Mathf
@@ -491,6 +840,10 @@ function Engine.Mathf.Floor(value) end
 ---@param value number
 ---@return number
 function Engine.Mathf.Round(value) end
+
+---draws the mesh of the MeshFilter beside it
+---@class Engine.MeshRenderer : Engine.Renderer
+Engine.MeshRenderer = {}
 
 ---the argument of a received push message
 ---@class Engine.MessageReceivedEventArgs
@@ -537,6 +890,109 @@ function Engine.Object.IsNull(obj) end
 function Engine.Object:GetInstanceID() end
 ---@return boolean
 function Engine.Object:IsNull() end
+
+---a colour drawn between two colours (a copy in scripts)
+---@class Engine.ParticleColorRange
+---@field min Engine.Color
+---@field max Engine.Color
+---@overload fun(color: Engine.Color): Engine.ParticleColorRange
+---@overload fun(min: Engine.Color, max: Engine.Color): Engine.ParticleColorRange
+Engine.ParticleColorRange = {}
+
+---a value drawn between two bounds per particle (a copy in scripts)
+---@class Engine.ParticleRange
+---@field min number
+---@field max number
+---@overload fun(value: number): Engine.ParticleRange
+---@overload fun(min: number, max: number): Engine.ParticleRange
+Engine.ParticleRange = {}
+
+---emits and simulates particles, seeded
+---@class Engine.ParticleSystem : Engine.Behaviour
+---@field isPlaying boolean
+---@field isPaused boolean
+---@field isStopped boolean
+---@field isEmitting boolean
+---@field time number
+---@field particleCount integer
+---@field randomSeed integer
+---@field main Engine.ParticleSystemMainModule
+---@field renderer Engine.ParticleSystemRenderer
+Engine.ParticleSystem = {}
+function Engine.ParticleSystem:Play() end
+---@param withChildren boolean
+function Engine.ParticleSystem:Play(withChildren) end
+function Engine.ParticleSystem:Stop() end
+---@param withChildren boolean
+function Engine.ParticleSystem:Stop(withChildren) end
+---@param withChildren boolean
+---@param stopBehavior integer
+function Engine.ParticleSystem:Stop(withChildren, stopBehavior) end
+function Engine.ParticleSystem:Pause() end
+---@param withChildren boolean
+function Engine.ParticleSystem:Pause(withChildren) end
+function Engine.ParticleSystem:Clear() end
+---@param withChildren boolean
+function Engine.ParticleSystem:Clear(withChildren) end
+---@param t number
+function Engine.ParticleSystem:Simulate(t) end
+---@param t number
+---@param withChildren boolean
+function Engine.ParticleSystem:Simulate(t, withChildren) end
+---@param t number
+---@param withChildren boolean
+---@param restart boolean
+function Engine.ParticleSystem:Simulate(t, withChildren, restart) end
+---@param t number
+---@param withChildren boolean
+---@param restart boolean
+---@param fixedTimeStep boolean
+function Engine.ParticleSystem:Simulate(t, withChildren, restart, fixedTimeStep) end
+---@param count integer
+function Engine.ParticleSystem:Emit(count) end
+---@return boolean
+function Engine.ParticleSystem:IsAlive() end
+---@param withChildren boolean
+---@return boolean
+function Engine.ParticleSystem:IsAlive(withChildren) end
+
+---a particle system's main settings
+---@class Engine.ParticleSystemMainModule
+---@field duration number
+---@field loop boolean
+---@field prewarm boolean
+---@field startDelay Engine.ParticleRange
+---@field startLifetime Engine.ParticleRange
+---@field startSpeed Engine.ParticleRange
+---@field startSize Engine.ParticleRange
+---@field startRotation Engine.ParticleRange
+---@field startColor Engine.ParticleColorRange
+---@field gravityModifier number
+---@field simulationSpace integer
+---@field simulationSpeed number
+---@field useUnscaledTime boolean
+---@field maxParticles integer
+---@field playOnAwake boolean
+---@field rateOverTime Engine.ParticleRange
+Engine.ParticleSystemMainModule = {}
+
+---how a particle system is drawn
+---@class Engine.ParticleSystemRenderer : Engine.Renderer
+---@field minParticleSize number
+---@field maxParticleSize number
+Engine.ParticleSystemRenderer = {}
+
+---@enum Engine.ParticleSystemSimulationSpace
+Engine.ParticleSystemSimulationSpace = {
+    Local = 0,
+    World = 1,
+}
+
+---@enum Engine.ParticleSystemStopBehavior
+Engine.ParticleSystemStopBehavior = {
+    StopEmittingAndClear = 0,
+    StopEmitting = 1,
+}
 
 ---how a path tween turns its object when it looks ahead
 ---@enum Engine.PathMode
@@ -878,6 +1334,17 @@ Engine.RenderMode = {
     WorldSpace = 2,
 }
 
+---what puts something of the scene into the draw order
+---@class Engine.Renderer : Engine.Behaviour
+---@field sortingLayerName string
+---@field sortingLayerID integer
+---@field sortingOrder integer
+---@field material Engine.Material
+---@field sharedMaterial Engine.Material
+---@field materials Engine.Material[]
+---@field isVisible boolean
+Engine.Renderer = {}
+
 ---a rich-text label with links
 ---@class Engine.RichLabel : Engine.Graphic
 ---@field text string
@@ -910,6 +1377,11 @@ Engine.RotateMode = {
     WorldAxisAdd = 2,
     LocalAxisAdd = 3,
 }
+
+---the state machine an animator runs
+---@class Engine.RuntimeAnimatorController : Engine.Object
+---@field animationClips Engine.AnimationClip[]
+Engine.RuntimeAnimatorController = {}
 
 ---@enum Engine.RuntimePlatform
 Engine.RuntimePlatform = {
@@ -1128,6 +1600,23 @@ function Engine.Sequence:OnComplete(action) end
 ---@param action fun()
 ---@return Engine.Sequence
 function Engine.Sequence:OnKill(action) end
+
+---a shader by name, with its declared properties
+---@class Engine.Shader : Engine.Object
+---@field isSupported boolean
+---@field renderQueue integer
+Engine.Shader = {}
+---@param name string
+---@return Engine.Shader
+function Engine.Shader.Find(name) end
+---@param name string
+---@return integer
+function Engine.Shader.PropertyToID(name) end
+---@param name string
+---@return integer
+function Engine.Shader:FindPropertyIndex(name) end
+---@return integer
+function Engine.Shader:GetPropertyCount() end
 
 ---every tween shortcut as a static call, object first
 ---@class Engine.ShortcutExtensions
@@ -1410,6 +1899,101 @@ function Engine.ShortcutExtensions.DOTogglePause(target) end
 ---@return integer
 function Engine.ShortcutExtensions.DOGoto(target, to, andPlay) end
 
+---a skeleton's bones, slots and animations
+---@class Engine.SkeletonData : Engine.Object
+---@field animationCount integer
+---@field animationNames string[]
+Engine.SkeletonData = {}
+---@param name string
+---@return boolean
+function Engine.SkeletonData:HasAnimation(name) end
+
+---an event key a skeleton animation passed (a copy in scripts)
+---@class Engine.SkeletonEvent
+---@field name string
+---@field time number
+---@field intValue integer
+---@field floatValue number
+---@field stringValue string
+Engine.SkeletonEvent = {}
+
+---one animation playing or queued on a track of a skeletal view
+---@class Engine.SkeletonTrack
+---@field trackIndex integer
+---@field animationName string
+---@field duration number
+---@field trackTime number
+---@field animationTime number
+---@field mixTime number
+---@field loop boolean
+---@field timeScale number
+---@field mixDuration number
+---@field onStart fun(a1: Engine.SkeletonTrack)
+---@field onComplete fun(a1: Engine.SkeletonTrack)
+---@field onEnd fun(a1: Engine.SkeletonTrack)
+---@field onEvent fun(a1: Engine.SkeletonTrack, a2: Engine.SkeletonEvent)
+Engine.SkeletonTrack = {}
+---@return boolean
+function Engine.SkeletonTrack:IsComplete() end
+
+---shows a skeleton and plays its animations on tracks
+---@class Engine.SkeletonView : Engine.Behaviour
+---@field skeletonData Engine.SkeletonData
+---@field animationCount integer
+---@field startingAnimation string
+---@field startingLoop boolean
+---@field timeScale number
+---@field color Engine.Color
+---@field alpha number
+---@field unscaledTime boolean
+---@field followAnimator boolean
+---@field meshRenderer Engine.MeshRenderer
+---@field stateTimeScale number
+---@field defaultMix number
+Engine.SkeletonView = {}
+---@param trackIndex integer
+---@param animationName string
+---@param loop boolean
+---@return Engine.SkeletonTrack
+function Engine.SkeletonView:SetAnimation(trackIndex, animationName, loop) end
+---@param trackIndex integer
+---@param animationName string
+---@param loop boolean
+---@param delay number
+---@return Engine.SkeletonTrack
+function Engine.SkeletonView:AddAnimation(trackIndex, animationName, loop, delay) end
+---@param trackIndex integer
+---@param mixDuration number
+---@return Engine.SkeletonTrack
+function Engine.SkeletonView:SetEmptyAnimation(trackIndex, mixDuration) end
+---@param trackIndex integer
+---@param mixDuration number
+---@param delay number
+---@return Engine.SkeletonTrack
+function Engine.SkeletonView:AddEmptyAnimation(trackIndex, mixDuration, delay) end
+---@param trackIndex integer
+function Engine.SkeletonView:ClearTrack(trackIndex) end
+function Engine.SkeletonView:ClearTracks() end
+---@param trackIndex integer
+---@return Engine.SkeletonTrack
+function Engine.SkeletonView:GetCurrent(trackIndex) end
+---@param listener fun(a1: Engine.SkeletonTrack)
+---@return integer
+function Engine.SkeletonView:AddCompleteListener(listener) end
+---@param listener fun(a1: Engine.SkeletonTrack, a2: Engine.SkeletonEvent)
+---@return integer
+function Engine.SkeletonView:AddEventListener(listener) end
+---@param id integer
+function Engine.SkeletonView:RemoveListener(id) end
+---@param deltaTime number
+function Engine.SkeletonView:Advance(deltaTime) end
+
+---draws a mesh deformed by bones
+---@class Engine.SkinnedMeshRenderer : Engine.Renderer
+---@field bones Engine.Transform[]
+---@field rootBone Engine.Transform
+Engine.SkinnedMeshRenderer = {}
+
 ---a value between limits, dragged
 ---@class Engine.Slider : Engine.Selectable
 ---@field onValueChanged Engine.SliderEvent
@@ -1434,6 +2018,29 @@ function Engine.SliderEvent:RemoveListener(id) end
 function Engine.SliderEvent:RemoveAllListeners() end
 ---@param a1 number
 function Engine.SliderEvent:Invoke(a1) end
+
+---named bands of draw order
+---@class Engine.SortingLayer
+---@field layers Engine.SortingLayer[]
+---@field id integer
+---@field name string
+---@field value integer
+Engine.SortingLayer = {}
+---@param name string
+---@return integer
+function Engine.SortingLayer.NameToID(name) end
+---@param id integer
+---@return string
+function Engine.SortingLayer.IDToName(id) end
+---@param id integer
+---@return boolean
+function Engine.SortingLayer.IsValid(id) end
+---@param id integer
+---@return integer
+function Engine.SortingLayer.GetLayerValueFromID(id) end
+---@param name string
+---@return integer
+function Engine.SortingLayer.GetLayerValueFromName(name) end
 
 ---a region of a texture
 ---@class Engine.Sprite : Engine.Object
@@ -1476,11 +2083,85 @@ function Engine.Text:DOText(endValue, duration, richTextEnabled, scrambleMode, s
 ---@field text string
 Engine.TextAsset = {}
 
----a decoded picture
+---a picture: decoded, or made and filled in code
 ---@class Engine.Texture2D : Engine.Object
 ---@field width integer
 ---@field height integer
+---@field format integer
+---@field mipmapCount integer
+---@field isReadable boolean
+---@field wrapMode integer
+---@field filterMode integer
+---@overload fun(width: integer, height: integer): Engine.Texture2D
+---@overload fun(width: integer, height: integer, format: integer, mipChain: boolean): Engine.Texture2D
 Engine.Texture2D = {}
+---@param x integer
+---@param y integer
+---@return Engine.Color
+function Engine.Texture2D:GetPixel(x, y) end
+---@param x integer
+---@param y integer
+---@param color Engine.Color
+function Engine.Texture2D:SetPixel(x, y, color) end
+---@param u number
+---@param v number
+---@return Engine.Color
+function Engine.Texture2D:GetPixelBilinear(u, v) end
+---@return Engine.Color[]
+function Engine.Texture2D:GetPixels() end
+---@param x integer
+---@param y integer
+---@param blockWidth integer
+---@param blockHeight integer
+---@return Engine.Color[]
+function Engine.Texture2D:GetPixels(x, y, blockWidth, blockHeight) end
+---@param colors Engine.Color[]
+function Engine.Texture2D:SetPixels(colors) end
+---@param x integer
+---@param y integer
+---@param blockWidth integer
+---@param blockHeight integer
+---@param colors Engine.Color[]
+function Engine.Texture2D:SetPixels(x, y, blockWidth, blockHeight, colors) end
+function Engine.Texture2D:Apply() end
+---@param updateMipmaps boolean
+function Engine.Texture2D:Apply(updateMipmaps) end
+---@param updateMipmaps boolean
+---@param makeNoLongerReadable boolean
+function Engine.Texture2D:Apply(updateMipmaps, makeNoLongerReadable) end
+---@param width integer
+---@param height integer
+---@param format integer
+---@param mipChain boolean
+function Engine.Texture2D:Reinitialize(width, height, format, mipChain) end
+---@param bytes string
+---@return boolean
+function Engine.Texture2D:LoadImage(bytes) end
+
+---@enum Engine.TextureFormat
+Engine.TextureFormat = {
+    Alpha8 = 1,
+    ARGB4444 = 2,
+    RGB24 = 3,
+    RGBA32 = 4,
+    ARGB32 = 5,
+    RGB565 = 7,
+    R16 = 9,
+    RGBA4444 = 13,
+    BGRA32 = 14,
+    RFloat = 18,
+    RGBAFloat = 20,
+    RG16 = 62,
+    R8 = 63,
+}
+
+---@enum Engine.TextureWrapMode
+Engine.TextureWrapMode = {
+    Repeat = 0,
+    Clamp = 1,
+    Mirror = 2,
+    MirrorOnce = 3,
+}
 
 ---frame time
 ---@class Engine.Time
@@ -2642,6 +3323,13 @@ function Tovela.ByteBuffer:ReadBytes() end
 function Tovela.ByteBuffer:ToBytes() end
 function Tovela.ByteBuffer:Flush() end
 
+---plays the shared click sound on a pointer event of its control
+---@class Tovela.ClickSound : Engine.Behaviour
+---@field Trigger integer
+---@field UISound integer
+Tovela.ClickSound = {}
+function Tovela.ClickSound:playSound() end
+
 ---single-file downloads for scripts
 ---@class Tovela.DownLoadTaskManager : Engine.Behaviour
 ---@field Instance Tovela.DownLoadTaskManager
@@ -3123,6 +3811,21 @@ function Tovela.ResourcesManager:GetTextSync(bundleName, assetName, callback, re
 function Tovela.ResourcesManager:GetTextAsync(bundleName, assetName, callback, requesterName) end
 ---@param bundleName string
 ---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundSync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param callback fun(a1: Engine.AudioClip, a2: string)
+---@param requesterName string
+function Tovela.ResourcesManager:GetSoundAsync(bundleName, assetName, callback, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Engine.AudioClip
+function Tovela.ResourcesManager:GetSound(bundleName, assetName, requesterName) end
+---@param bundleName string
+---@param assetName string
 ---@param requesterName string
 ---@return Engine.TextAsset
 function Tovela.ResourcesManager:GetText(bundleName, assetName, requesterName) end
@@ -3201,6 +3904,39 @@ function Tovela.Share:ShareTextWithWhatsApp(text, message) end
 ---@param message string
 function Tovela.Share:SendSmsMessage(phoneNumber, message) end
 function Tovela.Share:Dispose() end
+
+---plays music, pooled game sounds and one looped sound by bundle and clip name
+---@class Tovela.SoundPlayerManager : Engine.Behaviour
+---@field Instance Tovela.SoundPlayerManager
+---@field bgAudioSource Engine.AudioSource
+---@field gameSourceList Engine.AudioSource[]
+---@field loopSound Engine.AudioSource
+---@field dict table<string, table<string, Engine.AudioClip>>
+---@field canPlayGameSound boolean
+Tovela.SoundPlayerManager = {}
+---@param mute boolean
+function Tovela.SoundPlayerManager:SetMute(mute) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayMusic(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayGameSound(abName, clipName) end
+---@param abName string
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayLoopGameSound(abName, clipName) end
+function Tovela.SoundPlayerManager:StopLoopSound() end
+---@return Engine.AudioSource
+function Tovela.SoundPlayerManager:GetIdleSource() end
+---@param clipName string
+function Tovela.SoundPlayerManager:StopSound(clipName) end
+---@param source Engine.AudioSource
+---@param clip Engine.AudioClip
+---@param clipName string
+function Tovela.SoundPlayerManager:PlayClicp(source, clip, clipName) end
+---@param isPlay boolean
+function Tovela.SoundPlayerManager:IsPlayBgMusic(isPlay) end
+function Tovela.SoundPlayerManager:Dispose() end
 
 ---a pooled fixed-size buffer with a stream over it
 ---@class Tovela.StreamBuffer
@@ -3291,6 +4027,23 @@ function Tovela.TovelaWebSocket:Dispose() end
 ---@field key string
 Tovela.TxtCode = {}
 function Tovela.TxtCode:Localize() end
+
+---the pointer event a click sound plays on
+---@enum Tovela.UIPlaySoundTrigger
+Tovela.UIPlaySoundTrigger = {
+    PointerClick = 0,
+    PointerDown = 1,
+    PointerUp = 4,
+}
+
+---the kind of control a click sound belongs to
+---@enum Tovela.UISoundMode
+Tovela.UISoundMode = {
+    click = 1,
+    confirm = 2,
+    cancel = 3,
+    close = 4,
+}
 
 ---the update manager
 ---@class Tovela.UpdateManager : Engine.Behaviour

@@ -4,6 +4,7 @@
 #
 # Content version 1.0.0 (demo/content) ships in the package; version 1.0.1 (demo/content with
 # demo/update laid over it) is what the server offers, together with the game "game_keno".
+# The sound the run plays (the lobby's music, the clicks) is written to build/demo/demo.wav.
 # The first run starts from an empty writable directory: first-start copy, update check,
 # download, scripts, game download, quit. Later runs keep the installed content, so the client
 # finds itself current. DEMO_FRESH=1 starts over.
@@ -132,7 +133,10 @@ say "update server: $URL serving $OUT/server (log: $OUT/server.log)"
 
 # --- play ----------------------------------------------------------------------------------
 DATA="$OUT/data"
-ARGS=(--package-dir "$OUT/package" --data-dir "$DATA" --platform "$PLATFORM" --seconds "$DEMO_SECONDS")
+# What a phone would have played, mixed into a WAV file to listen to afterwards.
+SOUND="$OUT/demo.wav"
+ARGS=(--package-dir "$OUT/package" --data-dir "$DATA" --platform "$PLATFORM" --seconds "$DEMO_SECONDS"
+      --audio-out "$SOUND")
 if [[ "${DEMO_FRESH:-0}" == 1 || ! -d "$DATA" ]]; then
     say "fresh start: empty writable directory $DATA"
     ARGS+=(--fresh)
@@ -144,6 +148,9 @@ set +e
 "$PLAYER" "${ARGS[@]}"
 STATUS=$?
 set -e
+if [[ -s "$SOUND" ]]; then
+    say "the sound of the run (lobby music and clicks) is in $SOUND"
+fi
 if [[ $STATUS -eq 0 ]]; then
     say "the player ended cleanly"
 else

@@ -1,5 +1,6 @@
 #include "FirstScene.h"
 
+#include "audio/SoundPlayerManager.h"
 #include "launch/DownLoadGame.h"
 #include "launch/GameLaunch.h"
 #include "launch/InitDownLoadGame.h"
@@ -13,6 +14,26 @@
 #include "platform/ui/RectTransform.h"
 
 namespace Tovela::Player {
+
+namespace {
+
+// The sound player with the sources a game authors for it: looping music, a pool for game
+// sounds, and a looping source for the looped game sound.
+SoundPlayerManager* AuthorSoundPlayer(Engine::GameObject* root) {
+    auto* player = root->AddComponent<SoundPlayerManager>();
+    auto source = [root](const std::string& name, bool loop) {
+        auto* s = Engine::GameObject::Create(name, root->transform())->AddComponent<Engine::AudioSource>();
+        s->loop = loop;
+        s->playOnAwake = false;
+        return s;
+    };
+    player->bgAudioSource = source("Music", true);
+    for (int i = 1; i <= FirstScene::kSoundPoolSize; ++i) player->gameSourceList.emplace_back(source("Sound" + std::to_string(i), false));
+    player->loopSound = source("LoopSound", true);
+    return player;
+}
+
+}  // namespace
 
 FirstScene FirstScene::Load() {
     auto scene = std::make_shared<FirstScene>();
@@ -40,6 +61,9 @@ FirstScene FirstScene::Load() {
         s.reporter = Engine::GameObject::Create("Reporter");
         s.eventSystem = Engine::GameObject::Create("EventSystem");
         s.eventSystem->AddComponent<Engine::EventSystem>();
+        auto sound = Engine::GameObject::CreateTemplate("SoundPlayerManager");
+        s.soundPlayer = AuthorSoundPlayer(sound.get());
+        Engine::SceneManager::GetActiveScene()->AddRootObject(sound);
         return true;
     });
     Engine::SceneManager::LoadScene(kName);

@@ -1,7 +1,8 @@
 // The first scene of the client, as an app's first scene holds it: the launcher with its canvas,
 // canvas scaler and raycaster, the update manager on a direct child (with its launch-time
-// download driver and the per-game download template), the on-screen log viewer "Reporter", and
-// the "EventSystem" that turns pointer input into UI events. The launcher
+// download driver and the per-game download template), the on-screen log viewer "Reporter",
+// the "EventSystem" that turns pointer input into UI events, and the "SoundPlayerManager" with
+// its music, pool and loop sources. The launcher
 // builds nothing of this itself; the engine loads it, and from the launcher's first frame the
 // boot runs.
 #pragma once
@@ -15,6 +16,7 @@ class CanvasScaler;
 
 namespace Tovela {
 class GameLaunch;
+class SoundPlayerManager;
 class UpdateManager;
 }  // namespace Tovela
 
@@ -27,6 +29,9 @@ struct FirstScene {
     UpdateManager* manager = nullptr;
     Engine::GameObject* reporter = nullptr;
     Engine::GameObject* eventSystem = nullptr;
+    SoundPlayerManager* soundPlayer = nullptr;
+    // Game sounds that may play at once (the pool of the sound player).
+    static constexpr int kSoundPoolSize = 5;
     // The download template lives outside the scene, as a stored template does.
     std::shared_ptr<Engine::GameObject> gameTemplate;
 

@@ -90,6 +90,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     app.add_option("--auto-confirm", o.autoConfirmSeconds,
                    "seconds before the loading screen's panel is confirmed for you (negative: never)");
     app.add_option("--input", o.inputFile, "input events to play (tap, drag, type); see docs/getting-started.md");
+    app.add_option("--audio-out", o.audioOut, "write the sound of the run (what a phone would play) to this WAV file");
     auto* dev = app.add_option("--dev", o.devSource,
                                "development mode: build this content source tree, run it, rebuild and restart on "
                                "every change");

@@ -22,6 +22,7 @@ struct PlayerOptions {
     // Seconds before the loading screen's panel is confirmed on the player's behalf (<0: never).
     double autoConfirmSeconds = 2.0;
     std::string inputFile;   // headless input events (InputScript)
+    std::string audioOut;    // a WAV file that receives the mixed sound of the run
     // Loose-scripts mode: scripts from a folder, no bundles, no update.
     std::string scriptsDir;
     std::string mainModule = "Start.Lua.GameMain";

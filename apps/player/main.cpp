@@ -18,8 +18,11 @@
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
 #include "PlayerServices.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/WavFileOutput.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptDevRunner.h"
 
@@ -91,6 +94,17 @@ int main(int argc, char** argv) {
     // Every type scripts and stored content name, before the first bundle is opened.
     ScriptApi::RegisterAll();
     if (!StartServices(options)) return kBadSetup;
+    // The sound file is the last thing the set-up makes, so a refused set-up leaves none.
+    std::shared_ptr<Engine::WavFileOutput> sound;
+    if (!options.audioOut.empty()) {
+        auto created = Engine::WavFileOutput::Create(options.audioOut);
+        if (!created) {
+            std::fprintf(stderr, "tovela-player: --audio-out %s\n", created.error().c_str());
+            return kBadSetup;
+        }
+        sound = std::move(created).value();
+        Engine::AudioMixer::Get().SetOutput(sound);
+    }
     // An engine paces frames at its target frame rate from the first one; the boot sets the
     // same, and the other modes must not spin before it does.
     Engine::Application::SetTargetFrameRate(60);
@@ -101,8 +115,19 @@ int main(int argc, char** argv) {
     if (!options.devSource.empty()) code = RunDevelopment(options, hooks);
     else if (!options.scriptsDir.empty()) code = RunLooseScripts(options, hooks);
     else code = RunBoot(options, hooks);
+    if (sound) {
+        // Everything up to the last frame is mixed and the file completed before it is named.
+        Engine::AudioMixer::Get().Shutdown();
+        std::printf("tovela-player: wrote %.1f s of sound to %s\n",
+                    static_cast<double>(sound->framesWritten()) / Engine::AudioMixer::kSampleRate, sound->path().c_str());
+    }
     if (input && input->remaining() > 0)
         std::printf("tovela-player: input: %zu event(s) never ran; the first waited at %s\n", input->remaining(),
                     input->Waiting().c_str());
+    // The scene (and with it the Lua environment, whose close reaches the binding layer's
+    // registries) goes now, while every static it touches is still alive; left to the exit, it
+    // would be destroyed after some of them.
+    std::fflush(stdout);
+    Engine::Runtime::Get().Reset();
     return code;
 }

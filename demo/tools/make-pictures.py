@@ -87,7 +87,7 @@ def write(relative, data):
 def main():
     write("content/files/bg.png", background((20, 40, 90), (5, 10, 30)))
     write("content/files/logo.png", logo())
-    write("content/bundles/lobby/banner.png", banner())
+    write("content/bundles/lobby/main/banner.png", banner())
     write("update/files/bg.png", background((90, 20, 60), (20, 5, 25)))
     write("update/bundles/game_keno/ball.png", ball())
 

@@ -98,6 +98,7 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(std::shared_ptr<const s
     if (!kind) return Result<std::unique_ptr<AudioDecoder>>::Fail("is not a WAV, Ogg Vorbis or FLAC sound");
     std::unique_ptr<AudioDecoder> d(new AudioDecoder());
     d->info_.format = kind;
+    d->encodedBytes_ = static_cast<int64_t>(bytes->size());
     d->memory_ = std::make_unique<MemoryFile>();
     d->memory_->bytes = std::move(bytes);
     SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
@@ -119,8 +120,10 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(std::shared_ptr<const s
 Result<std::unique_ptr<AudioDecoder>> AudioDecoder::OpenFile(const std::string& path, double maxSeconds) {
     uint8_t head[12] = {};
     size_t got = 0;
+    int64_t size = 0;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         got = std::fread(head, 1, sizeof head, f);
+        if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
         std::fclose(f);
     } else {
         return Result<std::unique_ptr<AudioDecoder>>::Fail("cannot be opened");
@@ -129,6 +132,7 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::OpenFile(const std::string& 
     if (!kind) return Result<std::unique_ptr<AudioDecoder>>::Fail("is not a WAV, Ogg Vorbis or FLAC sound");
     std::unique_ptr<AudioDecoder> d(new AudioDecoder());
     d->info_.format = kind;
+    d->encodedBytes_ = size;
     SF_INFO sf{};
     {
         std::lock_guard lock(OpenLock());
@@ -197,6 +201,19 @@ bool AudioDecoder::Fill() {
 int64_t AudioDecoder::Read(float* out, int64_t count) {
     int64_t produced = 0;
     const int ch = channels_;
+    if (!converter_ && info_.channels <= 2) {
+        // Nothing to fold or convert: the decoder writes straight into the caller's frames.
+        while (produced < count && !endOfInput_ && !failed_) {
+            sf_count_t got = sf_readf_float(file_, out + produced * ch, count - produced);
+            if (got <= 0) {
+                if (sf_error(file_) != SF_ERR_NO_ERROR) failed_ = true;
+                endOfInput_ = true;
+                break;
+            }
+            produced += got;
+        }
+        return produced;
+    }
     if (!converter_) {
         while (produced < count) {
             if (inCount_ == 0 && (endOfInput_ || !Fill())) {
@@ -249,12 +266,16 @@ Result<std::shared_ptr<AudioClipData>> AudioDecoder::DecodeAll(std::unique_ptr<A
     data->sourceRate = decoder->info().rate;
     data->channels = ch;
     const int64_t limit = static_cast<int64_t>(maxSeconds * AudioClipData::kRate);
-    // Grown as frames arrive: a header may promise far more than the bytes hold.
-    data->pcm.reserve(static_cast<size_t>(std::min<int64_t>(decoder->frames(), 10 * AudioClipData::kRate) * ch));
     constexpr int64_t kChunk = 4096;
+    // One allocation in the common case: the length the header promises, unless that is more
+    // than the encoded bytes could hold (16 frames per byte is far beyond any real encoding),
+    // which only a lying header claims; such a sound grows by doubling as it decodes.
+    int64_t promised = std::min({decoder->frames() + kConverterSlack, limit + 1, decoder->encodedBytes_ * 16});
+    data->pcm.resize(static_cast<size_t>((std::max<int64_t>(promised, 0) + kChunk) * ch));
     int64_t total = 0;
     for (;;) {
-        data->pcm.resize(static_cast<size_t>((total + kChunk) * ch));
+        size_t need = static_cast<size_t>((total + kChunk) * ch);
+        if (data->pcm.size() < need) data->pcm.resize(std::max(need, 2 * data->pcm.size()));
         int64_t got = decoder->Read(data->pcm.data() + total * ch, kChunk);
         total += got;
         if (total > limit) return R::Fail("decodes to more than " + Duration(maxSeconds) + ", the limit of a clip");
@@ -268,7 +289,7 @@ Result<std::shared_ptr<AudioClipData>> AudioDecoder::DecodeAll(std::unique_ptr<A
     // A file that ends well before its header's length keeps what it held.
     if (total > decoder->frames() || total >= decoder->frames() - kConverterSlack) total = decoder->frames();
     data->pcm.resize(static_cast<size_t>(total * ch), 0.f);
-    data->pcm.shrink_to_fit();
+    if (data->pcm.capacity() > data->pcm.size() + data->pcm.size() / 4) data->pcm.shrink_to_fit();
     data->frames = total;
     data->sourceFrames = data->sourceRate == AudioClipData::kRate
                              ? total

@@ -84,6 +84,7 @@ private:
     Info info_;
     int channels_ = 0;
     int64_t frames_ = 0;
+    int64_t encodedBytes_ = 0;  // the size of the file or bytes
     double ratio_ = 1;
     std::vector<float> raw_;  // source frames as read, all channels
     std::vector<float> in_;   // folded source frames waiting for the converter

@@ -15,6 +15,20 @@ namespace Engine {
 
 namespace {
 constexpr int64_t kStreamWindow = 4096;  // frames a streaming voice decodes ahead
+
+// The inner loops of the mix. The mix buffer and a clip never overlap; saying so lets the
+// compiler vectorise them.
+void AddMono(float* __restrict out, const float* __restrict src, int64_t frames, float gain) {
+    for (int64_t k = 0; k < frames; ++k) {
+        float s = src[k] * gain;
+        out[2 * k] += s;
+        out[2 * k + 1] += s;
+    }
+}
+
+void AddStereo(float* __restrict out, const float* __restrict src, int64_t frames, float gain) {
+    for (int64_t k = 0; k < 2 * frames; ++k) out[k] += src[k] * gain;
+}
 }  // namespace
 
 // A voice as the mixer thread plays it. Position = segStart + segRendered * pitch (in 48 kHz
@@ -388,16 +402,8 @@ void AudioMixer::MixVoice(Voice& v, float* mix, int64_t n) {
                 i += want;
                 continue;
             }
-            float* out = mix + i * kChannels;
-            if (ch == 1) {
-                for (int64_t k = 0; k < got; ++k) {
-                    float s = src[k] * g;
-                    out[2 * k] += s;
-                    out[2 * k + 1] += s;
-                }
-            } else {
-                for (int64_t k = 0; k < 2 * got; ++k) out[k] += src[k] * g;
-            }
+            if (ch == 1) AddMono(mix + i * kChannels, src, got, g);
+            else AddStereo(mix + i * kChannels, src, got, g);
             v.segRendered += got;
             i += got;
             continue;

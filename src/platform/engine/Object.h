@@ -17,6 +17,28 @@ namespace Engine {
 class GameObject;
 class Transform;
 
+// Which engine bookkeeping an object stays out of (bit flags, the engines' values). A material
+// made at run time by an effect carries DontSave: it is neither written with a scene nor swept
+// away by a clean-up of assets that nothing seems to reference.
+enum class HideFlags : int {
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+};
+
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+    return static_cast<HideFlags>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr bool HasHideFlag(HideFlags flags, HideFlags flag) {
+    return (static_cast<int>(flags) & static_cast<int>(flag)) == static_cast<int>(flag);
+}
+
 class Object : public std::enable_shared_from_this<Object> {
 public:
     virtual ~Object() = default;
@@ -26,6 +48,8 @@ public:
     int GetInstanceID() const { return instanceId_; }
     virtual std::string name() const { return name_; }
     virtual void SetName(const std::string& n) { name_ = n; }
+
+    HideFlags hideFlags = HideFlags::None;
 
     // True once the destruction has been carried out (not merely requested).
     bool IsDestroyed() const { return destroyed_; }

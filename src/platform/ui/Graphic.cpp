@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace Engine {
 
@@ -12,6 +13,12 @@ Canvas* Graphic::canvas() const {
         for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
             if (c->enabled()) return c;
     return nullptr;
+}
+
+Color Graphic::drawnColor() const {
+    Color c = color;
+    c.a *= CanvasGroup::AlphaAt(transform());
+    return c;
 }
 
 void Graphic::ApplyNativeSize(Vector2 size) {

@@ -32,6 +32,9 @@ public:
     // The nearest enabled canvas at or above this object, or null.
     Canvas* canvas() const;
 
+    // The colour as drawn: `color` with its alpha multiplied by the canvas groups above.
+    Color drawnColor() const;
+
     // Sizes the rectangle to the content's own pixel size (sprite or texture); the anchors
     // collapse to anchorMin so that the size is the size delta.
     virtual void SetNativeSize() {}

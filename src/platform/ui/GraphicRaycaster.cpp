@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransformUtility.h"
 
@@ -57,6 +58,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     for (size_t depth = 0; depth < ordered.size(); ++depth) {
         Graphic* g = ordered[depth];
         if (!g->raycastTarget || g->canvas() != own) continue;
+        if (!CanvasGroup::BlocksRaycastsAt(g->transform())) continue;
         RectTransform* rt = g->rectTransform();
         if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(rt, point, cam)) continue;
         if (!g->Raycast(point, cam)) continue;

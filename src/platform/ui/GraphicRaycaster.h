@@ -1,7 +1,7 @@
 // Finds the graphics of one canvas under a screen point. A canvas takes part in pointer events
 // only when it carries an enabled GraphicRaycaster (a nested canvas needs its own); graphics
-// count when they are active, enabled, marked `raycastTarget`, facing the viewer and contain
-// the point. Results carry the draw order the event system sorts by.
+// count when they are active, enabled, marked `raycastTarget`, not under a canvas group that
+// lets rays through, facing the viewer and contain the point. Results carry the draw order the event system sorts by.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,7 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/ui/CanvasGroup.h"
+
 namespace Engine {
 
 void Selectable::Awake() {
@@ -10,6 +12,8 @@ void Selectable::OnDisable() {
     pointerInside_ = false;
     pointerDown_ = false;
 }
+
+bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(transform()); }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;

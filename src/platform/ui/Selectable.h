@@ -25,7 +25,8 @@ public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
 
-    bool IsInteractable() const { return interactable; }
+    // Its own flag and the canvas groups above it (see CanvasGroup).
+    bool IsInteractable() const;
     // Active, enabled and interactable: what a click needs.
     bool IsActive() const { return isActiveAndEnabled(); }
     SelectionState currentSelectionState() const;

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
@@ -23,6 +24,7 @@ void RegisterUITypes() {
     TypeRegistry::Register<Camera>();
     TypeRegistry::Register<Canvas>();
     TypeRegistry::Register<CanvasScaler>();
+    TypeRegistry::Register<CanvasGroup>();
     TypeRegistry::Register<GraphicRaycaster>();
     TypeRegistry::Register<EventSystem>();
     TypeRegistry::Register<Image>();

@@ -65,10 +65,56 @@ auto EventOf(Event<A...> Owner::*member) {
 void RegisterUi() {
     // The widgets' component types, creatable by name from templates and scenes.
     RegisterUITypes();
-    LuaClass<Texture2D>("Engine", "Texture2D", "a decoded picture")
+    LuaEnum<TextureFormat>("Engine", "TextureFormat")
+        .Value("Alpha8", TextureFormat::Alpha8)
+        .Value("ARGB4444", TextureFormat::ARGB4444)
+        .Value("RGB24", TextureFormat::RGB24)
+        .Value("RGBA32", TextureFormat::RGBA32)
+        .Value("ARGB32", TextureFormat::ARGB32)
+        .Value("RGB565", TextureFormat::RGB565)
+        .Value("R16", TextureFormat::R16)
+        .Value("RGBA4444", TextureFormat::RGBA4444)
+        .Value("BGRA32", TextureFormat::BGRA32)
+        .Value("RFloat", TextureFormat::RFloat)
+        .Value("RGBAFloat", TextureFormat::RGBAFloat)
+        .Value("RG16", TextureFormat::RG16)
+        .Value("R8", TextureFormat::R8);
+    LuaEnum<FilterMode>("Engine", "FilterMode")
+        .Value("Point", FilterMode::Point)
+        .Value("Bilinear", FilterMode::Bilinear)
+        .Value("Trilinear", FilterMode::Trilinear);
+    LuaEnum<TextureWrapMode>("Engine", "TextureWrapMode")
+        .Value("Repeat", TextureWrapMode::Repeat)
+        .Value("Clamp", TextureWrapMode::Clamp)
+        .Value("Mirror", TextureWrapMode::Mirror)
+        .Value("MirrorOnce", TextureWrapMode::MirrorOnce);
+    LuaClass<Texture2D>("Engine", "Texture2D", "a picture: decoded, or made and filled in code")
         .Base<Object>()
+        .Factory([](int w, int h) { return Texture2D::Create(w, h); }, "width, height")
+        .Factory([](int w, int h, TextureFormat f, bool mips) { return Texture2D::Create(w, h, f, mips); },
+                 "width, height, format, mipChain")
         .Property("width", &Texture2D::width)
-        .Property("height", &Texture2D::height);
+        .Property("height", &Texture2D::height)
+        .Property("format", &Texture2D::format)
+        .Property("mipmapCount", &Texture2D::mipmapCount)
+        .Property("isReadable", &Texture2D::isReadable)
+        .Field("wrapMode", &Texture2D::wrapMode)
+        .Field("filterMode", &Texture2D::filterMode)
+        .Method("GetPixel", &Texture2D::GetPixel, "x, y")
+        .Method("SetPixel", &Texture2D::SetPixel, "x, y, color")
+        .Method("GetPixelBilinear", &Texture2D::GetPixelBilinear, "u, v")
+        .Method("GetPixels", [](const Texture2D& t) { return t.GetPixels(); })
+        .Method("GetPixels", [](const Texture2D& t, int x, int y, int w, int h) { return t.GetPixels(x, y, w, h); },
+                "x, y, blockWidth, blockHeight")
+        .Method("SetPixels", [](Texture2D& t, const std::vector<Color>& c) { t.SetPixels(c); }, "colors")
+        .Method("SetPixels", [](Texture2D& t, int x, int y, int w, int h, const std::vector<Color>& c) { t.SetPixels(x, y, w, h, c); },
+                "x, y, blockWidth, blockHeight, colors")
+        .Method("Apply", [](Texture2D& t) { t.Apply(); })
+        .Method("Apply", [](Texture2D& t, bool mips) { t.Apply(mips); }, "updateMipmaps")
+        .Method("Apply", [](Texture2D& t, bool mips, bool unreadable) { t.Apply(mips, unreadable); },
+                "updateMipmaps, makeNoLongerReadable")
+        .Method("Reinitialize", &Texture2D::Reinitialize, "width, height, format, mipChain")
+        .Method("LoadImage", [](Texture2D& t, const std::vector<uint8_t>& bytes) { return t.LoadImage(bytes); }, "bytes");
     LuaClass<Sprite>("Engine", "Sprite", "a region of a texture").Base<Object>().Property("pivot", &Sprite::pivot);
 
     LuaEnum<RectTransform::Axis>("Engine", "Axis").Value("Horizontal", RectTransform::Axis::Horizontal).Value("Vertical", RectTransform::Axis::Vertical);

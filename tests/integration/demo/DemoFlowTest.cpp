@@ -1,15 +1,20 @@
 // The demo from an empty writable directory to a clean exit, a second run on what the first
-// installed, a script that raises, and an update server that is down.
+// installed, a script that raises, and an update server that is down; the sound of a run.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "DemoFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "support/TestSounds.h"
 
 namespace Tovela::Test {
 
 namespace {
+
+using Tovela::Test::ReadWav;
 
 // Content paths fetched from the server's version folders ("1.0.1/lobby"), from its request log.
 std::set<std::string> FilesFetched(const std::string& requests) {
@@ -33,7 +38,8 @@ std::string FinishedLabel(uint64_t bytes) {
 
 TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits) {
     PackAndPublish();
-    RunResult r = Play({"--fresh"});
+    const std::string sound = (root_ / "demo.wav").string();
+    RunResult r = Play({"--fresh", "--audio-out", sound});
     ASSERT_EQ(r.exitCode, 0) << r.all();
 
     // What the update must bring: every file of 1.0.1 that differs from the package, except
@@ -58,12 +64,14 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
                                 "[loading] waiting for the update server...", "need update size =",
                                 FinishedLabel(updateBytes) + "  Downloading the latest content...", "StarGame",
                                 "[GameMain] Start: update mode = all", "[GameMain] Lobby of content 1.0.1",
+                                "[GameMain] lobby music: lobby_music playing (8.0 s, looping)",
                                 "[GameMain] lobby text: Welcome to the Tovela lobby (content 1.0.1): keno is in!",
                                 "[GameMain] lobby picture: banner.png loaded",
                                 "[GameMain] server offers content 1.0.1 to channel 10000",
                                 "[GameMain] game_keno needs ", "[GameMain] game_keno downloaded",
                                 "[GameMain] keno round: 3 hits, pays 5", "[GameMain] keno picture: ball loaded",
-                                "[GameMain] timer tick 1", "[GameMain] timer tick 2", "[GameMain] timer tick 3",
+                                "[GameMain] timer tick 1: click", "[GameMain] timer tick 2: click",
+                                "[GameMain] timer tick 3: click",
                                 "[GameMain] all done, quitting", "[GameMain] OnApplicationQuit",
                                 "tovela-player: the scripts quit the app after "}));
     // Each step ran once although the game's check answers again after its download.
@@ -75,6 +83,21 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
     std::set<std::string> expected = changed;
     expected.insert(game.begin(), game.end());
     EXPECT_EQ(FilesFetched(server_->Requests()), expected);
+
+    // The sound of the run: one 48 kHz stereo frame per 1/60 s of the stepped clock, silent
+    // while the client boots, the lobby's music (and its clicks) once the scripts run.
+    std::smatch quit, wrote;
+    ASSERT_TRUE(std::regex_search(r.out, quit, std::regex(R"(quit the app after (\d+) frames)")));
+    ASSERT_TRUE(std::regex_search(r.out, wrote, std::regex(R"(tovela-player: wrote ([0-9.]+) s of sound to (.*))")));
+    EXPECT_EQ(wrote[2], sound);
+    auto wav = ReadWav(sound);
+    ASSERT_EQ(wav.rate, 48000);
+    ASSERT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.frames(), std::stoll(quit[1]) * 800);
+    EXPECT_TRUE(std::all_of(wav.samples.begin(), wav.samples.begin() + 2 * 800, [](int16_t s) { return s == 0; }));
+    double energy = 0;
+    for (int16_t s : wav.samples) energy += static_cast<double>(s) * s;
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(wav.samples.size())), 300.0) << "the music is there";
 }
 
 TEST_F(DemoTest, ASecondRunEndsWithEverythingStillInstalled) {

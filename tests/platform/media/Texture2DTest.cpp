@@ -193,3 +193,96 @@ TEST(Texture2D, PixelsFollowFormatAndWrapMode) {
         EXPECT_FLOAT_EQ(lut->GetPixel(c.x, 0).a, c.expected / 255.f);
     }
 }
+
+TEST(Texture2D, EveryFormatKeepsWhatItStores) {
+    // What each format gives back for one written colour: missing channels read as the
+    // engines read them, packed formats round to their bit depth.
+    const Color in(0.2f, 0.4f, 0.6f, 0.8f);
+    const struct {
+        TextureFormat format;
+        int bytes;
+        Color out;
+        float tolerance;
+    } cases[] = {
+        {TextureFormat::Alpha8, 1, {1, 1, 1, 0.8f}, 0.002f},
+        {TextureFormat::R8, 1, {0.2f, 0, 0, 1}, 0.002f},
+        {TextureFormat::R16, 2, {0.2f, 0, 0, 1}, 0.0001f},
+        {TextureFormat::RG16, 2, {0.2f, 0.4f, 0, 1}, 0.002f},
+        {TextureFormat::RGB24, 3, {0.2f, 0.4f, 0.6f, 1}, 0.002f},
+        {TextureFormat::RGBA32, 4, in, 0.002f},
+        {TextureFormat::ARGB32, 4, in, 0.002f},
+        {TextureFormat::BGRA32, 4, in, 0.002f},
+        {TextureFormat::RGB565, 2, {0.2f, 0.4f, 0.6f, 1}, 1 / 62.f},
+        {TextureFormat::ARGB4444, 2, in, 1 / 30.f},
+        {TextureFormat::RGBA4444, 2, in, 1 / 30.f},
+        {TextureFormat::RFloat, 4, {0.2f, 0, 0, 1}, 0},
+        {TextureFormat::RGBAFloat, 16, in, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        auto tex = Texture2D::Create(4, 2, c.format, false);
+        EXPECT_EQ(tex->GetRawTextureData().size(), 8u * c.bytes);
+        tex->SetPixel(3, 1, in);
+        Color got = tex->GetPixel(3, 1);
+        EXPECT_NEAR(got.r, c.out.r, c.tolerance);
+        EXPECT_NEAR(got.g, c.out.g, c.tolerance);
+        EXPECT_NEAR(got.b, c.out.b, c.tolerance);
+        EXPECT_NEAR(got.a, c.out.a, c.tolerance);
+        EXPECT_EQ(tex->GetPixel(0, 0), Texture2D::Create(1, 1, c.format)->GetPixel(0, 0)) << "a neighbour was written";
+    }
+    // ARGB32 lays alpha first, as content that reads raw bytes expects.
+    auto argb = Texture2D::Create(1, 1, TextureFormat::ARGB32, false);
+    argb->SetPixel(0, 0, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(argb->GetRawTextureData(), (std::vector<uint8_t>{128, 255, 0, 0}));
+    // Float formats keep values outside 0 to 1.
+    auto hdr = Texture2D::Create(1, 1, TextureFormat::RGBAFloat, false);
+    hdr->SetPixel(0, 0, Color(4, -1, 0.5f, 2));
+    EXPECT_EQ(hdr->GetPixel(0, 0), Color(4, -1, 0.5f, 2));
+}
+
+TEST(Texture2D, BlocksOfPixelsAndTheirRefusals) {
+    Log::Capture capture;
+    auto mentions = [&](const std::string& part) {
+        size_t n = 0;
+        for (auto& line : capture->Lines()) n += line.text.find(part) != std::string::npos;
+        return n;
+    };
+    auto tex = Texture2D::Create(4, 3, TextureFormat::RGBA32, false);
+    std::vector<Color> block{Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 1)};
+    tex->SetPixels(1, 1, 2, 2, block);
+    EXPECT_EQ(tex->GetPixel(1, 1), Color(1, 0, 0));
+    EXPECT_EQ(tex->GetPixel(2, 1), Color(0, 1, 0));
+    EXPECT_EQ(tex->GetPixel(1, 2), Color(0, 0, 1));
+    EXPECT_EQ(tex->GetPixels(1, 1, 2, 2), block);
+    EXPECT_EQ(tex->GetPixels().size(), 12u);
+
+    // Refused: a block that leaves the texture, a wrong count; nothing changes.
+    tex->SetPixels(3, 2, 2, 2, block);
+    tex->SetPixels(std::vector<Color>(11, Color::white()));
+    EXPECT_TRUE(tex->GetPixels(3, 0, 2, 1).empty());
+    EXPECT_EQ(mentions("of a block outside the texture"), 2u);
+    EXPECT_EQ(mentions("SetPixels was given 11 colours for a block of 12 pixels"), 1u);
+    EXPECT_EQ(tex->GetPixel(3, 2), Color(0, 0, 0, 0));
+
+    // Bilinear reads between texel centres.
+    auto ramp = Texture2D::Create(2, 1, TextureFormat::RGBAFloat, false);
+    ramp->wrapMode = TextureWrapMode::Clamp;
+    ramp->SetPixels({Color(0, 0, 0, 1), Color(1, 1, 1, 1)});
+    EXPECT_FLOAT_EQ(ramp->GetPixelBilinear(0.5f, 0.5f).r, 0.5f);
+    EXPECT_FLOAT_EQ(ramp->GetPixelBilinear(0.25f, 0.5f).r, 0.f);
+    EXPECT_FLOAT_EQ(ramp->GetPixelBilinear(0.625f, 0.5f).r, 0.75f);
+
+    // After an upload that gives the pixels up, reads and writes are refused.
+    ramp->Apply(false, true);
+    EXPECT_FALSE(ramp->isReadable());
+    EXPECT_EQ(ramp->GetPixel(0, 0), Color());
+    EXPECT_EQ(mentions("GetPixel on a texture that is no longer readable"), 1u);
+    EXPECT_EQ(ramp->applyCount(), 1);
+
+    // Sizes stay within what a texture can be.
+    auto huge = Texture2D::Create(1 << 20, 0, TextureFormat::Alpha8, true);
+    EXPECT_EQ(huge->width(), Texture2D::kMaxSize);
+    EXPECT_EQ(huge->height(), 1);
+    EXPECT_EQ(huge->mipmapCount(), 15);
+    EXPECT_EQ(mentions("a width of 1048576 is above the largest of 16384"), 1u);
+}

@@ -10,6 +10,7 @@ GameMain = {}
 
 local Update = Tovela.UpdateManager.Instance
 local RM = Tovela.ResourcesManager.Instance
+local Sound = Tovela.SoundPlayerManager.Instance
 local REQUESTER = "GameMain"
 local GAME = "game_keno"
 
@@ -27,14 +28,19 @@ local function run(i)
     if steps[i] then steps[i](function() run(i + 1) end) end
 end
 
--- 1. The lobby bundle: a text asset and a picture.
+-- 1. The lobby bundle: a text asset and a picture; the lobby's music starts (it streams from
+-- its own bundle and loops on the sound player's music source until the app quits).
 steps[#steps + 1] = function(done)
     say(Lobby.greeting)
-    RM:GetTextSync("lobby", "welcome", function(asset, name)
-        if asset == nil then fail("lobby/" .. name .. " is missing") end
+    Sound:PlayMusic("lobby/music", "lobby_music")
+    local music = Sound.bgAudioSource
+    if not music.isPlaying then fail("the lobby music does not play") end
+    say(string.format("lobby music: %s playing (%.1f s, looping)", music.clip.name, music.clip.length))
+    RM:GetTextSync("lobby/main", "welcome", function(asset, name)
+        if asset == nil then fail("lobby/main/" .. name .. " is missing") end
         say("lobby text: " .. asset.text:gsub("%s+$", ""))
-        RM:GetRawImageSync("lobby", "banner.png", function(texture, picture)
-            if texture == nil then fail("lobby/" .. picture .. " is missing") end
+        RM:GetRawImageSync("lobby/main", "banner.png", function(texture, picture)
+            if texture == nil then fail("lobby/main/" .. picture .. " is missing") end
             say("lobby picture: " .. picture .. " loaded")
             done()
         end, REQUESTER)
@@ -115,14 +121,17 @@ steps[#steps + 1] = function(done)
     end, GAME)
 end
 
--- 5. Timers: a repeating one three times, then a one-shot that quits.
+-- 5. Timers: a repeating one three times, each tick with the lobby's click sound (the bundle
+-- of the buttons' click sound), then a one-shot that quits.
 steps[#steps + 1] = function(done)
     local count = 0
-    Tovela.LuaTimer.Add(0, 200, function()
+    Tovela.LuaTimer.Add(0, 500, function()
         count = count + 1
-        say("timer tick " .. count)
+        Sound:PlayGameSound("lobby/uiclicksound", "click")
+        say("timer tick " .. count .. ": click")
         if count < 3 then return true end
-        Tovela.LuaTimer.AddDelay(300, function() done() end)
+        -- A moment more of the lobby music before leaving, for whoever listens to the run.
+        Tovela.LuaTimer.AddDelay(1500, function() done() end)
         return false
     end)
 end

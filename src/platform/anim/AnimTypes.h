@@ -1,0 +1,11 @@
+// Registers the animation library's component types with the engine's type registry, so that
+// templates and scenes read from bundles can name them ("Animator", "SkeletonView",
+// "ParticleSystem", "MeshRenderer", ...) before any code has added one. The app calls it once
+// at start; calling it again is harmless.
+#pragma once
+
+namespace Engine {
+
+void RegisterAnimTypes();
+
+}  // namespace Engine
