@@ -1,6 +1,10 @@
 # The two commands of the README are `make test` and `make demo`. Each one installs what is
 # missing, configures, builds and runs, so a fresh clone needs nothing else.
 
+# The build's own recursive make calls would otherwise print a pair of "Entering directory" /
+# "Leaving directory" lines around every step.
+MAKEFLAGS += --no-print-directory
+
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 

@@ -408,6 +408,10 @@ function Engine.Canvas.ForceUpdateCanvases() end
 ---@field blocksRaycasts boolean
 ---@field ignoreParentGroups boolean
 Engine.CanvasGroup = {}
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.CanvasGroup:DOFade(endValue, duration) end
 
 ---scales a canvas to the screen
 ---@class Engine.CanvasScaler : Engine.Behaviour
@@ -1832,6 +1836,11 @@ function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
 ---@param duration number
 ---@return Engine.Tweener
 function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
+---@param target Engine.SkeletonView
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOColor(target, endValue, duration) end
 ---@param target Engine.Image
 ---@param endValue number
 ---@param duration number
@@ -1848,6 +1857,16 @@ function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
 ---@return Engine.Tweener
 function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
 ---@param target Engine.RichLabel
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.CanvasGroup
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.ShortcutExtensions.DOFade(target, endValue, duration) end
+---@param target Engine.SkeletonView
 ---@param endValue number
 ---@param duration number
 ---@return Engine.Tweener
@@ -1987,6 +2006,14 @@ function Engine.SkeletonView:AddEventListener(listener) end
 function Engine.SkeletonView:RemoveListener(id) end
 ---@param deltaTime number
 function Engine.SkeletonView:Advance(deltaTime) end
+---@param endValue Engine.Color
+---@param duration number
+---@return Engine.Tweener
+function Engine.SkeletonView:DOColor(endValue, duration) end
+---@param endValue number
+---@param duration number
+---@return Engine.Tweener
+function Engine.SkeletonView:DOFade(endValue, duration) end
 
 ---draws a mesh deformed by bones
 ---@class Engine.SkinnedMeshRenderer : Engine.Renderer

@@ -12,6 +12,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "LuaRequires.h"
+#include "AnimationAssets.h"
 #include "launch/AppConfig.h"
 #include "launch/ContentPath.h"
 #include "launch/JsonFields.h"
@@ -219,7 +220,7 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
                 std::optional<AssetKind> kind;
                 if (k->value.IsString()) kind = Engine::ParseAssetKind(k->value.GetString());
                 if (!kind || *kind == AssetKind::AssetBundleManifest)
-                    bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template or scene");
+                    bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template, scene, clip, controller, skeleton, particles, material or shader");
                 else s.kinds[k->name.GetString()] = *kind;
             }
         } else if (key == "streaming") {
@@ -568,11 +569,13 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
             else if (EndsWith(lower, ".scene.json")) kind = AssetKind::Scene;
             else if (IsPicture(lower)) kind = s && s->picturesAsSprites ? AssetKind::Sprite : AssetKind::Texture2D;
             else if (IsSound(lower)) kind = AssetKind::AudioClip;
+            else if (auto json = JsonAssetKind(lower)) kind = *json;
             if (s && s->kinds.count(inBundle)) {
                 kind = s->kinds.at(inBundle);
                 usedKinds[b.name].insert(inBundle);
             }
-            if ((kind == AssetKind::GameObject || kind == AssetKind::Scene) && EndsWith(lower, ".json"))
+            if ((kind == AssetKind::GameObject || kind == AssetKind::Scene || JsonAssetKind(lower) == kind) &&
+                EndsWith(lower, ".json"))
                 assetName.resize(assetName.size() - 5);
             bool sheet = s && s->sheets.count(inBundle);
             if (sheet) {
@@ -718,6 +721,7 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
     }
 
     CheckLoadingScreen(bundles, plan, d);
+    CheckAnimationAssets(bundles, rootText, d);
     CheckEntryModule(modules, d);
     CheckRequires(requireCalls, modules, d);
 

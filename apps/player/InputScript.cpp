@@ -1,6 +1,7 @@
 #include "InputScript.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>

@@ -8,7 +8,6 @@
 #include "platform/services/LocalMessaging.h"
 #include "platform/services/ServiceJournal.h"
 #include "services/FireBaseMgr.h"
-#include "services/ServicesTypes.h"
 #include "services/WebGLManager.h"
 #include "services/WebGLReceiver.h"
 
@@ -68,7 +67,6 @@ int PrintEvents(const std::string& dataDir) {
 }
 
 bool StartServices(const PlayerOptions& options) {
-    RegisterServicesTypes();
     if (!options.pageUrl.empty()) {
         WebGLManager* manager = WebGLManager::Instance();
         if (!manager->receiver) manager->receiver = manager->gameObject()->AddComponent<WebGLReceiver>();

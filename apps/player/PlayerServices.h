@@ -12,8 +12,7 @@ struct PlayerOptions;
 // Prints the journal of `dataDir` (attribution events, then platform calls); the exit code.
 int PrintEvents(const std::string& dataDir);
 
-// Registers the services' components and applies --page-url and --push-listen; false with a
-// one-line reason printed.
+// Applies --page-url and --push-listen; false with a one-line reason printed.
 bool StartServices(const PlayerOptions& options);
 
 }  // namespace Tovela::Player

@@ -22,6 +22,7 @@
 #include "platform/audio/WavFileOutput.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptDevRunner.h"
 
@@ -123,5 +124,10 @@ int main(int argc, char** argv) {
     if (input && input->remaining() > 0)
         std::printf("tovela-player: input: %zu event(s) never ran; the first waited at %s\n", input->remaining(),
                     input->Waiting().c_str());
+    // The scene (and with it the Lua environment, whose close reaches the binding layer's
+    // registries) goes now, while every static it touches is still alive; left to the exit, it
+    // would be destroyed after some of them.
+    std::fflush(stdout);
+    Engine::Runtime::Get().Reset();
     return code;
 }

@@ -33,4 +33,11 @@ FetchAttempts::Verdict FetchAttempts::OnMismatch() {
     return Verdict::Retry;
 }
 
+FetchAttempts::Verdict FetchAttempts::OnUnreadableLocalFile() {
+    ++attempts_;
+    warn_ = true;
+    failure_ = EUpdateError::NetError;
+    return Verdict::GiveUp;
+}
+
 }  // namespace Tovela

@@ -2,7 +2,8 @@
 // retry without limit, with a warning every few attempts so a stuck download shows in the log.
 // HTTP errors (status >= 400) end the file after a run of them, so a file the server never
 // published cannot freeze the progress bar forever. Bytes that do not match their record are
-// fetched again a few times, then the file counts as failed.
+// fetched again a few times, then the file counts as failed. A file read from the package that
+// cannot be read fails at once: a missing local file does not come back by waiting.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ public:
     Verdict OnNetworkError();
     Verdict OnHttpError();
     Verdict OnMismatch();
+    Verdict OnUnreadableLocalFile();
 
     // True when the failure just counted is one the log should mention.
     bool ShouldWarn() const { return warn_; }

@@ -22,10 +22,13 @@ std::string FileFetch::Join(const std::string& base, const std::string& rest) {
     return base + "/" + rest;
 }
 
+bool FileFetch::ReadsPackage(bool launchTimeUpdate) {
+    return launchTimeUpdate && UpdateManager::Instance()->GameParam != "all";
+}
+
 std::string FileFetch::RemoteUrlOf(const VersionFileInfo& info, bool launchTimeUpdate) {
     auto* manager = UpdateManager::Instance();
-    if (launchTimeUpdate && manager->GameParam != "all")
-        return Join(Engine::Application::streamingAssetsPath(), info.path);
+    if (ReadsPackage(launchTimeUpdate)) return Join(Engine::Application::streamingAssetsPath(), info.path);
     const std::string& version = info.version.empty() ? manager->latestVersion : info.version;
     return Join(Join(manager->GetRemotePlatformPath(), version), info.path);
 }
@@ -54,6 +57,7 @@ void FileFetch::Start(VersionFileInfoPtr info) {
         return;
     }
     url_ = RemoteUrlOf(*info_, options_.launchTimeUpdate);
+    readsPackage_ = ReadsPackage(options_.launchTimeUpdate);
     landing_ = std::make_unique<FileLanding>(*target, info_->size);
     request_ = Engine::WebRequest::Get(url_);
     landing_->Prepare(*request_);
@@ -91,7 +95,10 @@ FileFetch::Step FileFetch::Advance() {
         return Step::Failed;
     }
     if (!request_ || retryPending_ || !request_->IsDone()) return Step::Running;
-    if (request_->isNetworkError()) return Retry(attempts_.OnNetworkError(), request_->error());
+    if (request_->isNetworkError()) {
+        if (readsPackage_) return Retry(attempts_.OnUnreadableLocalFile(), request_->error());
+        return Retry(attempts_.OnNetworkError(), request_->error());
+    }
     if (request_->isHttpError()) return Retry(attempts_.OnHttpError(), request_->error());
     std::string detail;
     switch (landing_->Land(*request_, info_.get(), &detail)) {

@@ -40,6 +40,8 @@ public:
     // record names none) / path; the package data directory instead in package-only mode for
     // the launch-time update.
     static std::string RemoteUrlOf(const VersionFileInfo& info, bool launchTimeUpdate);
+    // True when RemoteUrlOf names a file of the package rather than the server.
+    static bool ReadsPackage(bool launchTimeUpdate);
     // Joins with exactly one "/" between the parts.
     static std::string Join(const std::string& base, const std::string& rest);
     // Where a record lands under the writable data directory, or none (with an error line).
@@ -73,6 +75,7 @@ private:
     FetchAttempts attempts_;
     bool retryPending_ = false;  // a retry has been scheduled for the failed request
     bool refused_ = false;       // the record's path may not be written
+    bool readsPackage_ = false;  // the source is a file of the package, not the server
     EUpdateError failure_ = EUpdateError::None;
     uint64_t storedSize_ = 0;
 };

@@ -245,6 +245,9 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     auto listRequest = Engine::WebRequest::Get(package + "/FileInfos.txt");
     co_await listRequest->SendWebRequest();
     if (listRequest->isNetworkError() || listRequest->isHttpError()) {
+        // The tip setter shows nothing: without this line a package that lacks its file list
+        // would copy nothing, silently, at every start.
+        Log::Error("FileInfos.txt: " + listRequest->error());
         if (auto* ui = Loading(uiLoading)) ui->SetTips(listRequest->error());
         co_return;
     }

@@ -82,12 +82,19 @@ VersionInfoPtr GloablVersionTool::ReadLocalVersion(const std::string& dir, std::
     return parsed.info;
 }
 
-VersionInfoPtr GloablVersionTool::ToRemoteVersionInfo(const std::string& content, std::string* error) {
+VersionInfoPtr GloablVersionTool::ToRemoteVersionInfo(const std::string& content, std::string* error,
+                                                      const std::optional<std::string>& expectedVersion) {
     auto parsed = VersionInfo::Parse(content, false);
     if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
     if (!parsed.ok()) {
         // A partial target would make a download look complete that is not: keep the old one.
         if (error) *error = parsed.error;
+        return nullptr;
+    }
+    if (expectedVersion && parsed.info->version != *expectedVersion) {
+        if (error)
+            *error = "the manifest names version \"" + parsed.info->version + "\" where \"" + *expectedVersion +
+                     "\" was asked for";
         return nullptr;
     }
     remoteVersionInfo = parsed.info;

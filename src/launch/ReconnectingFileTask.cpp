@@ -26,7 +26,12 @@ Engine::Task ReconnectingFileTask::DownLoadFile() {
     std::string why;
     if (request->isNetworkError() || request->isHttpError()) {
         OnRequestFailed(url);
-        verdict = request->isHttpError() ? attempts_.OnHttpError() : attempts_.OnNetworkError();
+        if (request->isHttpError()) {
+            verdict = attempts_.OnHttpError();
+        } else {
+            verdict = FileFetch::ReadsPackage(LaunchTimeUpdate()) ? attempts_.OnUnreadableLocalFile()
+                                                                  : attempts_.OnNetworkError();
+        }
         why = request->error();
     } else {
         std::string detail;

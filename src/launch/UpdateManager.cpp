@@ -1,5 +1,6 @@
 #include "launch/UpdateManager.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "launch/GameLaunch.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/InitDownLoadGame.h"
+#include "launch/JsonFields.h"
 #include "launch/LaunchSettings.h"
 #include "net/HttpTool.h"
 #include "platform/engine/Application.h"
@@ -61,6 +63,50 @@ void UpdateManager::OnDestroy() {
 
 // ---------------------------------------------------------------- configuration
 
+namespace {
+
+// One key of the configuration into `target`: an absent key gives the record's default, a
+// value of the wrong type leaves `target` as it was and fails.
+template <class T>
+bool Take(bool (*read)(const rapidjson::Value&, const char*, T&, std::string*), const rapidjson::Value& doc,
+          const char* key, T fallback, T& target, std::string* error) {
+    if (!read(doc, key, fallback, error)) return false;
+    target = std::move(fallback);
+    return true;
+}
+
+}  // namespace
+
+// Assigns the configuration's values in a fixed order and stops at the first fault, so what
+// was assigned before it stays: a bad "appVersionUrl" still leaves the channel, the version
+// and the servers the file names.
+Status UpdateManager::ApplyConfig(std::string_view text, std::string& token, bool& sandbox,
+                                  std::string& appsFlyerKey) {
+    rapidjson::Document doc;
+    std::string error;
+    if (!JsonFields::Parse(text, doc, &error)) return Status::Fail(error);
+    if (!doc.IsObject()) return Status::Fail("the configuration is not a JSON object");
+    using namespace JsonFields;
+    const AppConfig d;  // what an absent key means
+    bool ok = Take(ReadInt32, doc, "channel", d.channel, channel, &error) &&
+              Take(ReadString, doc, "version", d.version, resVersion, &error);
+    if (!ok) return Status::Fail(error);
+    if (shippedVersion.empty()) shippedVersion = resVersion;
+    ok = Take(ReadString, doc, "gameParam", d.gameParam, GameParam, &error) &&
+         Take(ReadString, doc, "connectServer", d.connectServer, connectServer, &error) &&
+         Take(ReadBool, doc, "openLog", d.openLog, openLog, &error) &&
+         Take(ReadString, doc, "adJustToken", d.adJustToken, token, &error) &&
+         Take(ReadBool, doc, "isAdJustSandBox", d.isAdJustSandBox, sandbox, &error) &&
+         Take(ReadString, doc, "appsFlyerKey", d.appsFlyerKey, appsFlyerKey, &error) &&
+         Take(ReadString, doc, "updateUrl", d.updateUrl, remoteUrl, &error) &&
+         Take(ReadStringArray, doc, "updateUrls", d.updateUrls, remoteUrls, &error);
+    if (!ok) return Status::Fail(error);
+    if (!remoteUrls.empty()) remoteUrl.clear();
+    if (openLog) Log::Info("remoteUrl = " + remoteUrl);
+    if (!Take(ReadString, doc, "appVersionUrl", d.appVersionUrl, appVersionUrl, &error)) return Status::Fail(error);
+    return {};
+}
+
 Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
     inLobby = false;
     localVersionInfo.reset();
@@ -103,27 +149,10 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
     co_await Engine::NextFrame();
     while (!request->IsDone()) co_await Engine::NextFrame();
 
-    std::string error;
-    AppConfig config;
     if (request->isNetworkError() || request->isHttpError()) {
         Log::Error("config.bytes cannot be read: " + request->error());
-    } else if (!AppConfig::FromJson(request->text(), config, &error)) {
-        Log::Error("config.bytes is not a valid configuration: " + error);
-    } else {
-        channel = config.channel;
-        resVersion = config.version;
-        if (shippedVersion.empty()) shippedVersion = config.version;
-        GameParam = config.gameParam;
-        connectServer = config.connectServer;
-        openLog = config.openLog;
-        token = config.adJustToken;
-        sandbox = config.isAdJustSandBox;
-        appsFlyerKey = config.appsFlyerKey;
-        remoteUrl = config.updateUrl;
-        remoteUrls = config.updateUrls;
-        if (!remoteUrls.empty()) remoteUrl.clear();
-        if (openLog) Log::Info("remoteUrl = " + remoteUrl);
-        appVersionUrl = config.appVersionUrl;
+    } else if (Status applied = ApplyConfig(request->text(), token, sandbox, appsFlyerKey); !applied) {
+        Log::Error("config.bytes is not a valid configuration: " + applied.error());
     }
 
     if (!token.empty()) ADJustMgr::Instance()->Launch(token, sandbox);
@@ -148,12 +177,21 @@ void UpdateManager::StartCheckUpdate(NeedUpdateCallBack onIsNeedUpdate) {
     }
     if (remoteUrls.empty()) {
         RequestRemoteVersion(remoteUrl);
-    } else if (checkValidRmoveUrlIndex < 0 || checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
-        Log::Error("update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list");
-        OnRequestVersionFail("domain index outside the list");
     } else {
-        RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
+        RequestDomain();
     }
+}
+
+// Scripts may set the index to anything, and the list may change between a failure and its
+// retry: an index outside the list is read at request time and counts as a failed request.
+void UpdateManager::RequestDomain() {
+    if (checkValidRmoveUrlIndex < 0 || checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
+        Log::Error("update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list of " +
+                   std::to_string(remoteUrls.size()));
+        OnRequestVersionFail("domain index outside the list");
+        return;
+    }
+    RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
 }
 
 void UpdateManager::RequestRemoteVersion(const std::string& baseUrl) {
@@ -216,8 +254,10 @@ void UpdateManager::OnRequestVersionFail(const std::string& /*error*/) {
         if (checkValidRmoveUrlIndex >= last) {
             UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
         } else if (remoteUrl.empty()) {
-            ++checkValidRmoveUrlIndex;
-            RetryLater([this] { RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]); });
+            // The domain after the failed one; an index before the list's start moves to its
+            // first entry, so every index ends in a request or an answer.
+            checkValidRmoveUrlIndex = std::max(checkValidRmoveUrlIndex, -1) + 1;
+            RetryLater([this] { RequestDomain(); });
         } else if (curHttpRetryCount < HttpRetryCount) {
             ++curHttpRetryCount;
             RetryLater([this] { RequestRemoteVersion(remoteUrl); });
@@ -272,14 +312,17 @@ void UpdateManager::RequestRemoteVersionInfo() {
 }
 
 void UpdateManager::OnRequestVersionInfoSuccess(const std::string& text) {
-    lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
     std::string error;
-    auto manifest = GloablVersionTool::ToRemoteVersionInfo(text, &error);
+    auto manifest = GloablVersionTool::ToRemoteVersionInfo(text, &error, latestVersion);
     if (!manifest) {
+        // A status 200 is no proof of a manifest: a captive portal or a proxy answers with a page
+        // of its own. What does not read as the version asked for is a failed request (retried,
+        // then answered as one), and the target and everything installed stay as they were.
         Log::Error("versions.csv of " + latestVersion + ": " + error);
-        UpdateRequestCallBack(false, {}, 0, EUpdateError::JosonError);
+        OnRequestVersionInfoFail(error);
         return;
     }
+    lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
     remoteVersionInfo = manifest;
     if (inLobby) {
         if (OnInLobbyUpdate) OnInLobbyUpdate();
@@ -355,7 +398,13 @@ Engine::Task UpdateManager::StartCheckValidDomain() {
         co_await Engine::NextFrame();
         co_return;
     }
-    ++checkValidRmoveUrlIndex;
+    checkValidRmoveUrlIndex = std::max(checkValidRmoveUrlIndex, -1) + 1;
+    if (checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
+        // An empty list: there is no domain to probe.
+        Log::Info("没有可用的域名了");
+        co_await Engine::NextFrame();
+        co_return;
+    }
     remoteUrl.clear();
     std::string domain = remoteUrls[checkValidRmoveUrlIndex];
     Log::Info("检查域名" + domain);

@@ -26,6 +26,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
 #include "util/MonoSingleton.h"
+#include "util/Result.h"
 
 namespace Tovela {
 
@@ -151,6 +152,8 @@ public:
     static void Reflect(Engine::TypeBuilder<UpdateManager>& b);
 
 private:
+    Status ApplyConfig(std::string_view text, std::string& token, bool& sandbox, std::string& appsFlyerKey);
+    void RequestDomain();
     void RequestRemoteVersion(const std::string& baseUrl);
     void OnRequestVersionSuccess(const std::string& text);
     void OnRequestVersionFail(const std::string& error);

@@ -105,7 +105,7 @@ void RvTcpNetwork::DoConnect() {
     mConnectThread = std::thread([this, attempt, fd, immediate] { ConnectThreadMain(attempt, fd, immediate); });
 
     std::unique_lock lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(kConnectWaitMs), [&] { return attempt->done; }))
+    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(mConnectWaitMs), [&] { return attempt->done; }))
         ReportSocketClosed(ESocketError::ERROR_3, kServerDown);
 }
 

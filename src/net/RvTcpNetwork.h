@@ -29,6 +29,8 @@ class RvTcpNetwork : public RvNetworkBase {
 public:
     // How long Connect waits for the connect before reporting -3; the attempt goes on after it.
     static constexpr int kConnectWaitMs = 300;
+    // The wait this client uses; tests on a loaded machine give the connect thread more time.
+    int mConnectWaitMs = kConnectWaitMs;
 
     RvTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer);
     ~RvTcpNetwork() override;

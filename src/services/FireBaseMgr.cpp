@@ -47,7 +47,9 @@ Engine::Task FireBaseMgr::CheckDependencies() {
 Engine::Task FireBaseMgr::RequestPermissionAsync() {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     backend_->RequestPermission([answered](bool) { answered->store(true); });
-    co_await Engine::WaitUntil([answered] { return answered->load(); });
+    // A plain loop: g++ 12 destroys a temporary awaitable with captures twice when it is ready
+    // at once.
+    while (!answered->load()) co_await Engine::NextFrame();
     co_await GetTokenAsync();
 }
 
@@ -56,7 +58,7 @@ Engine::Task FireBaseMgr::GetTokenAsync() {
     // The answer is not kept here: tokens arrive through OnTokenReceived.
     auto answered = std::make_shared<std::atomic<bool>>(false);
     backend_->GetToken([answered](const std::string&) { answered->store(true); });
-    co_await Engine::WaitUntil([answered] { return answered->load(); });
+    while (!answered->load()) co_await Engine::NextFrame();
 }
 
 std::string FireBaseMgr::GetToken() const {

@@ -58,17 +58,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // The invariant: a manifest, when there is one, reads; every file it names is whole.
-    void ExpectConsistent(const std::string& dataDir, int round) {
+    // The invariant: a manifest, when there is one, reads; every file it names is whole. A
+    // manifest may be missing only while none was ever written into this install: the first-start
+    // copy writes it last, and from then on it is only ever replaced. Answers the number of
+    // records verified.
+    size_t ExpectConsistent(const std::string& dataDir, int round, bool manifestWritten) {
         std::string path = dataDir + "/versions.csv";
-        if (!std::filesystem::exists(path)) return;
+        if (!std::filesystem::exists(path)) {
+            EXPECT_FALSE(manifestWritten) << "round " << round << ": the manifest is gone after one was written";
+            return 0;
+        }
         auto parsed = VersionInfo::Parse(ReadBytes(path), true);
-        ASSERT_TRUE(parsed.ok()) << "round " << round << ": " << parsed.error;
+        EXPECT_TRUE(parsed.ok()) << "round " << round << ": " << parsed.error;
+        if (!parsed.ok()) return 0;
         for (const auto& r : parsed.info->infoList) {
             std::string bytes = ReadBytes(dataDir + "/" + r->path);
-            ASSERT_EQ(bytes.size(), r->size) << "round " << round << ": " << r->path;
-            ASSERT_EQ(FileDigest::Md5(bytes), r->md5) << "round " << round << ": " << r->path;
+            EXPECT_EQ(bytes.size(), r->size) << "round " << round << ": " << r->path;
+            EXPECT_EQ(FileDigest::Md5(bytes), r->md5) << "round " << round << ": " << r->path;
         }
+        return parsed.info->infoList.size();
     }
 
     // A new version: some files change, one is added; large files drip so downloads take time.
@@ -119,29 +127,54 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
     ASSERT_EQ(Wait(probe, 60), 0);
     const double fullRun = std::chrono::duration<double>(Clock::now() - started).count();
 
-    for (int round = 2; round < rounds + 2; ++round) {
+    // Kills land uniformly within the time a boot takes. A machine busier than during the probe
+    // makes boots slower and kills land earlier in them: a round that ended before any manifest
+    // was written widens the window for the next, and rounds go on (up to three times as many)
+    // until half of them had files to verify.
+    double window = fullRun * 1.1;
+    const int wanted = std::max(1, rounds / 2);
+    bool manifestWritten = false;  // since the install last started over
+    int verified = 0;               // rounds whose manifest named files to check
+    int round = 1;
+    for (int made = 0; made < rounds || (verified < wanted && made < rounds * 3); ++made) {
+        ++round;
         // Now and then the install starts over, so kills also land in the first-start copy.
-        if (round % 5 == 0) std::filesystem::remove_all(dataDir);
+        if (round % 5 == 0) {
+            std::filesystem::remove_all(dataDir);
+            manifestWritten = false;
+        }
         std::filesystem::create_directories(dataDir);
         current = NextVersion(current, round, rng);
         pid_t child = Spawn(dataDir, 60);
         ASSERT_GT(child, 0);
-        std::uniform_real_distribution<double> when(0.0, fullRun * 1.1);
+        std::uniform_real_distribution<double> when(0.0, window);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
         kill(child, SIGKILL);
         int status = 0;
-        waitpid(child, &status, 0);
-        ExpectConsistent(dataDir, round);
-        if (HasFatalFailure()) return;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Killed, or done before the kill landed; anything else is a crash or a failed boot.
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(killed || finished) << "round " << round << ": the child ended with status " << status;
+        size_t records = ExpectConsistent(dataDir, round, manifestWritten);
+        if (HasFailure()) return;
+        if (std::filesystem::exists(dataDir + "/versions.csv")) manifestWritten = true;
+        if (records > 0) {
+            ++verified;
+        } else if (!finished) {
+            window = std::min(window * 1.25, fullRun * 8);
+        }
     }
+    // Kills that all landed before the first manifest would prove nothing.
+    EXPECT_GE(verified, wanted) << "too few rounds had an installed manifest to check";
 
     // Left alone, the last run completes the newest version.
     pid_t last = Spawn(dataDir, 60);
     ASSERT_EQ(Wait(last, 60), 0);
-    ExpectConsistent(dataDir, rounds + 2);
+    ExpectConsistent(dataDir, round + 1, manifestWritten);
     auto parsed = VersionInfo::Parse(ReadBytes(dataDir + "/versions.csv"), true);
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed.info->version, "1.0." + std::to_string(rounds + 1));
+    EXPECT_EQ(parsed.info->version, "1.0." + std::to_string(round));
     for (const auto& f : current) EXPECT_EQ(ReadBytes(dataDir + "/" + f.path), f.bytes) << f.path;
 }
 

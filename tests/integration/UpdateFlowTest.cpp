@@ -3,7 +3,11 @@
 // the error panel and its retry, restart, and the faults the download refuses to install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "BootFixture.h"
+#include "platform/bundle/BundleWriter.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
 
@@ -50,15 +54,100 @@ TEST_F(UpdateFlowTest, WithNothingNewTheBootGoesStraightToTheScripts) {
     EXPECT_TRUE(Screen());
 }
 
-TEST_F(UpdateFlowTest, AShippedFileListThatIsNoListSkipsTheCopyButNotTheBoot) {
+TEST_F(UpdateFlowTest, AShippedFileListThatCannotBeReadSkipsTheCopyButNotTheBoot) {
+    struct Case {
+        const char* name;
+        const char* list;  // null: the package has no file list
+        const char* line;
+    };
+    const Case cases[] = {
+        {"not a list", R"({"path": "", "pathName": "config.bytes"})", "FileInfos.txt: the file list is not a JSON array"},
+        {"missing", nullptr, "FileInfos.txt: Cannot read local file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Runtime::Get().Reset();
+        Engine::PlayerPrefs::Close();
+        std::filesystem::remove_all(Persistent());
+        std::filesystem::create_directories(Persistent());
+        log_ = std::make_unique<Engine::Log::Capture>();
+        Ship(Config());
+        Serve("1.0.0", {});
+        std::filesystem::remove(Package() + "/FileInfos.txt");
+        if (c.list) WriteBytes(Package() + "/FileInfos.txt", c.list);
+        StartClient();
+        ASSERT_TRUE(RunUntil([&] { return IndexStartingWith("RemoteVersion URL:") != std::string::npos; }));
+        EXPECT_NE(IndexStartingWith(c.line), std::string::npos);
+        EXPECT_FALSE(Engine::PlayerPrefs::HasKey("copyVersion"));  // the next start copies again
+        EXPECT_FALSE(std::filesystem::exists(Persistent() + "/versions.csv"));
+    }
+}
+
+TEST_F(UpdateFlowTest, AShippedFileThatDoesNotMatchItsManifestIsLeftToTheUpdate) {
     Ship(Config());
-    Serve("1.0.0", {});
-    WriteBytes(Package() + "/FileInfos.txt", R"({"path": "", "pathName": "config.bytes"})");
+    auto served = Serve("1.0.0", {});
+    WriteBytes(Package() + "/lobby/main", "damaged in the package");
     StartClient();
-    ASSERT_TRUE(RunUntil([&] { return IndexStartingWith("RemoteVersion URL:") != std::string::npos; }));
-    EXPECT_TRUE(Shows("FileInfos.txt: the file list is not a JSON array"));
-    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("copyVersion"));  // the next start copies again
-    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/versions.csv"));
+    ASSERT_TRUE(ReachesScripts());
+    EXPECT_NE(IndexStartingWith("shipped file lobby/main does not match its manifest"), std::string::npos);
+    // The copy installed the rest and left the damaged file out of the manifest, so the update
+    // fetched it.
+    EXPECT_LT(Index("写入copy verison1.0.0"), IndexStartingWith("need update size ="));
+    EXPECT_EQ(server_.RequestsFor("/version/Android/1.0.0/lobby/main").size(), 1u);
+    EXPECT_EQ(server_.RequestsFor("/version/Android/1.0.0/lobby/new").size(), 0u);
+    ExpectInstalled(served, "1.0.0");
+}
+
+// The loading screen is the first thing the boot needs: a damaged installed copy falls back to
+// the packaged one; without any template the boot stops with an error line and asks nothing.
+TEST_F(UpdateFlowTest, TheLoadingScreenFallsBackToThePackageOrStopsTheBoot) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool starts;
+        const char* line;
+    };
+    auto withoutTemplate = [&] {
+        Engine::BundleWriter writer("uiinit");
+        std::string json = R"({"format":1,"root":{"name":"other","id":"r","transform":{"id":"t","type":"RectTransform"},
+                               "components":[],"children":[]}})";
+        writer.AddAsset("other", Engine::AssetKind::GameObject, std::vector<uint8_t>(json.begin(), json.end()));
+        std::string error;
+        ASSERT_TRUE(writer.WriteToFile(Package() + "/uiinit", &error)) << error;
+    };
+    const Case cases[] = {
+        {"damaged installed copy", [&] { WriteBytes(Persistent() + "/uiinit", "PK\x03\x04 not a bundle"); }, true,
+         "uiinit: the installed bundle cannot be opened, using the packaged one"},
+        {"no template in the bundle", withoutTemplate, false,
+         "uiinit: the bundle holds no loading screen template named uiinit"},
+        {"no bundle anywhere", [&] { std::filesystem::remove(Package() + "/uiinit"); }, false, "uiinit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Runtime::Get().Reset();
+        AssetBundleMgr::Reset();
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+        Engine::PlayerPrefs::Close();
+        std::filesystem::remove_all(Persistent());
+        std::filesystem::create_directories(Persistent());
+        Ship(Config());
+        Serve("1.0.0", {});
+        server_.ForgetRequests();
+        c.prepare();
+        log_ = std::make_unique<Engine::Log::Capture>();
+        StartClient();
+        if (c.starts) {
+            ASSERT_TRUE(ReachesScripts());
+            EXPECT_TRUE(Screen());
+        } else {
+            Frames(120);
+            EXPECT_FALSE(Screen());
+            EXPECT_TRUE(server_.Requests().empty());
+            EXPECT_FALSE(Shows("streamingAssetsPath 读取config"));
+        }
+        auto errors = (*log_)->Texts(Engine::LogLevel::Error);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.line), errors.end());
+    }
 }
 
 TEST_F(UpdateFlowTest, PackageOnlyModeNeverAsksTheServer) {

@@ -133,6 +133,39 @@ TEST_F(DownLoadTaskManagerTest, FetchesOneListedFileFromTheGivenBaseAndAnswersOn
     ExpectManifestMatchesDisk();
 }
 
+TEST_F(DownLoadTaskManagerTest, AFailedRequestOrAnEscapingPathAnswersThreeAndStoresNothing) {
+    Prepare({{"extra/kept.bin", "installed", ""}}, {{"extra/kept.bin", "new bytes", ""}, {"extra/gone.bin", "g", ""}});
+    auto& remote = *scene_.manager->remoteVersionInfo;
+    remote.AddFileInfo(std::make_shared<VersionFileInfo>("../outside.bin", FileDigest::Md5("evil"), 4, "2.0.0"));
+    remote.CreateDict();
+    server_.WriteFile("mirror/outside.bin", "evil");
+    server_.SetFault("/mirror/extra/kept.bin", Fault::Status(500));  // gone.bin is simply absent: 404
+    const std::string installedManifest = ReadBytes(Persistent() + "/versions.csv");
+    struct Case {
+        const char* fileName;
+        bool asksTheServer;
+    };
+    const Case cases[] = {{"extra/kept.bin", true}, {"extra/gone.bin", true}, {"../outside.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        server_.ForgetRequests();
+        std::vector<int> errors;
+        int done = 0;
+        DownLoadTaskManager::Instance()->AddTask(
+            server_.Url("/mirror"), c.fileName, nullptr, [&](int code) { errors.push_back(code); },
+            [&](const std::string&) { ++done; });
+        ASSERT_TRUE(RunUntil([&] { return !errors.empty(); }));
+        Frames(5);
+        EXPECT_EQ(errors, std::vector<int>{3});
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(server_.Requests().empty(), !c.asksTheServer);
+    }
+    EXPECT_EQ(ReadBytes(Persistent() + "/extra/kept.bin"), "installed");
+    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/extra/gone.bin"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Persistent()).parent_path() / "outside.bin"));
+    EXPECT_EQ(ReadBytes(Persistent() + "/versions.csv"), installedManifest);
+}
+
 class UpdateDownLoadInfoTest : public DownloadTest {};
 
 TEST_F(UpdateDownLoadInfoTest, StoresOnlyBytesThatMatchTheRemoteRecord) {

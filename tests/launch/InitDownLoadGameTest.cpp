@@ -124,6 +124,27 @@ TEST_F(InitDownLoadGameTest, NetworkFailuresKeepRetryingWithAWarningEveryTwentie
     EXPECT_EQ(warnings, 1u);
 }
 
+// In package-only mode the files come from the package: one that is not there does not come
+// back by waiting, so it fails at once instead of being retried as a lost connection.
+TEST_F(InitDownLoadGameTest, PackageOnlyWithAMissingPackagedFileFailsTheRunAtOnce) {
+    Prepare({{"lobby/kept", "installed", ""}}, {{"lobby/kept", "shipped", ""}, {"lobby/absent", "never shipped", ""}});
+    scene_.manager->GameParam = "local";
+    WriteBytes(Package() + "/lobby/kept", "shipped");
+    Engine::Log::Capture log;
+    auto run = Start();
+    ASSERT_TRUE(RunUntil([&] { return run->Ended(); }, 600, 20));
+    EXPECT_EQ(run->errors, std::vector<EUpdateError>{EUpdateError::NetError});
+    EXPECT_EQ(run->successes, 0);
+    EXPECT_EQ(ReadBytes(Persistent() + "/lobby/kept"), "shipped");
+    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/lobby/absent"));
+    ExpectManifestMatchesDisk();
+    EXPECT_FALSE(DiskManifest().GetVersionFileInfo("lobby/absent"));
+    bool named = false;
+    for (const auto& w : log->Texts(Engine::LogLevel::Warning)) named = named || w.find("lobby/absent") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(InitDownLoadGameTest, AnEscapingPathIsRefusedAndNothingIsWritten) {
     Prepare({}, {{"fine", "f", ""}});
     auto& m = *scene_.manager;

@@ -112,5 +112,50 @@ TEST_F(UpdateManagerConfigTest, ABadConfigurationIsLoggedAndTheBootGoesOnWithDef
     }
 }
 
+// A value of the wrong type stops the read where it stands: what was assigned before it stays,
+// the rest keeps its default.
+TEST_F(UpdateManagerConfigTest, AFaultKeepsWhatWasAssignedBeforeIt) {
+    struct Case {
+        const char* json;
+        int32_t channel;
+        const char* resVersion;
+        const char* gameParam;
+        bool openLog;
+        const char* token;  // the token Adjust was started with ("" when it was not)
+        const char* remoteUrl;
+    };
+    const std::string builtIn = LaunchSettings::Get().defaultAdjustToken;
+    const Case cases[] = {
+        {R"({"channel": 7, "version": "1.0.3", "gameParam": 5, "updateUrl": "http://a"})", 7, "1.0.3", "all", true,
+         builtIn.c_str(), ""},
+        {R"({"channel": 7, "gameParam": "all", "openLog": false, "adJustToken": "abcdefghijkl", "isAdJustSandBox": 0})",
+         7, "", "all", false, "abcdefghijkl", ""},
+        // Absent keys before the fault were assigned their defaults: no token, so no Adjust.
+        {R"({"channel": 3, "updateUrl": "http://a", "updateUrls": [], "appVersionUrl": 1})", 3, "", "", false, "",
+         "http://a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        Engine::Runtime::Get().Reset();
+        WriteBytes(Package() + "/config.bytes", c.json);
+        auto scene = FirstScene::Build(false);
+        Engine::Log::Capture log;
+        EXPECT_EQ(LoadConfig(scene), 1);
+        EXPECT_EQ(log->Texts(Engine::LogLevel::Error).size(), 1u);
+        UpdateManager& m = *scene.manager;
+        EXPECT_EQ(m.channel, c.channel);
+        EXPECT_EQ(m.resVersion, c.resVersion);
+        EXPECT_EQ(m.ShippedVersion(), c.resVersion);
+        EXPECT_EQ(m.GameParam, c.gameParam);
+        EXPECT_EQ(m.openLog, c.openLog);
+        EXPECT_EQ(m.remoteUrl, c.remoteUrl);
+        EXPECT_EQ(ADJustMgr::Instance()->launchCount, *c.token ? 1 : 0);
+        if (*c.token) {
+            EXPECT_EQ(ADJustMgr::Instance()->token, c.token);
+            EXPECT_TRUE(ADJustMgr::Instance()->launchedInSandbox);  // the sandbox flag never got read
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Tovela::Test

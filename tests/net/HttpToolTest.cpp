@@ -57,7 +57,9 @@ TEST_F(HttpToolTest, LivesUnderBootAsHttpTool) {
 TEST_F(HttpToolTest, GetsInOneFrameGetConsecutiveNumbersAndTheirOwnCallbacks) {
     server.WriteFile("slow.txt", "slow body");
     server.WriteFile("fast.txt", "fast body");
-    server.SetFault("/slow.txt", Fault::Delay(0.5));
+    // The first answer is held until the second has been delivered: the order does not rest on
+    // how fast a loaded machine runs the server.
+    server.SetFault("/slow.txt", Fault::Hold());
 
     int32_t first = tool->HttpGet(server.Url("/slow.txt"), Record("ok"), Record("err"));
     int32_t second = tool->HttpGet(server.Url("/fast.txt"), Record("ok"), Record("err"));
@@ -65,6 +67,8 @@ TEST_F(HttpToolTest, GetsInOneFrameGetConsecutiveNumbersAndTheirOwnCallbacks) {
     EXPECT_EQ(second, 2);
     EXPECT_EQ(tool->id, 2);
 
+    RunUntil([&] { return !events.empty(); });
+    server.Release("/slow.txt");
     RunUntil([&] { return events.size() >= 2; });
     EXPECT_EQ(events, (std::vector<std::string>{"ok 2 fast body", "ok 1 slow body"}));
     // Delivered entries are taken out of the maps.
@@ -184,7 +188,7 @@ TEST_F(HttpToolTest, FormPostFailureGoesToHttpErrorAndTheLog) {
 // A request whose task ends early (its component destroyed, or a callback that throws) is
 // released with it; nothing is called afterwards.
 TEST_F(HttpToolTest, AbandonedRequestsAreReleased) {
-    server.SetFault("/slow", Fault::Delay(1));
+    server.SetFault("/slow", Fault::Hold());  // still running when its component goes
     server.WriteFile("slow", "late");
     tool->HttpGet(server.Url("/slow"), Record("ok"), Record("err"));
     Frames(2);
@@ -197,9 +201,9 @@ TEST_F(HttpToolTest, AbandonedRequestsAreReleased) {
     server.WriteFile("ok", "ok");
     again->HttpGet(server.Url("/ok"), [](int32_t, std::string) { throw std::runtime_error("script error"); }, nullptr);
     int32_t after = again->HttpGet(server.Url("/ok"), Record("ok"), nullptr);
-    RunUntil([&] { return !events.empty(); });
+    // The two answers may come in either order: wait for both transfers to end.
+    RunUntil([&] { return !events.empty() && Engine::WebTransfers::Get().activeCount() == 0; });
     EXPECT_EQ(events, std::vector<std::string>{"ok " + std::to_string(after) + " ok"});
-    EXPECT_EQ(Engine::WebTransfers::Get().activeCount(), 0u);
 }
 
 TEST_F(HttpToolTest, UrlEncodeIsFormEncoding) {

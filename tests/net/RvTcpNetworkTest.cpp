@@ -34,6 +34,9 @@ public:
 
 struct Client {
     explicit Client(int receiveBuffer = 1024) : net(4096, receiveBuffer) {
+        // A connect thread that a loaded machine schedules late must not look like a server
+        // that is down: only the test of the time-out itself keeps the real wait.
+        net.mConnectWaitMs = 20000;
         net.OnConnect = [this](RvNetworkBase* sender, int result, const std::string& msg) {
             EXPECT_EQ(sender, &net);
             events.emplace_back("connect", result, msg);
@@ -298,6 +301,7 @@ TEST(RvTcpNetwork, SlowConnectReportsMinus3AndThenSucceeds) {
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
 
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     ASSERT_TRUE(c.WaitEvents(1));
@@ -324,6 +328,7 @@ TEST(RvTcpNetwork, CloseDuringAPendingConnectEndsIt) {
 
     Engine::Log::Capture log;
     Client c;
+    c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
     c.net.SetHostPort("127.0.0.1", server.Port());
     c.net.Connect();
     c.net.Close("give up");
@@ -421,5 +426,39 @@ TEST(RvTcpNetwork, LostReachabilityAndDisposeClose) {
         c.net.Connect();
         ASSERT_TRUE(c.WaitEvents(2));
         EXPECT_EQ(std::get<1>(c.events[1]), -3);
+    }
+}
+
+TEST(RvTcpNetwork, AFailedSendClosesWithTheSystemsMessageOrMinus1WhenClosedMidSend) {
+    {
+        // The connection can no longer carry data: -2 with what the system said.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        ASSERT_EQ(::shutdown(c.net.ClientSocket(), SHUT_WR), 0);
+        c.net.SendMessage({1, 2, 3});
+        ASSERT_TRUE(c.WaitEvents(2));
+        EXPECT_EQ(c.events[1], (Event{"closed", -2, "Broken pipe"}));
+        EXPECT_FALSE(c.net.IsConnect());
+    }
+    {
+        // Closed while a send is blocked on a server that does not read: -1, then the close.
+        FrameServer server;
+        Client c;
+        ASSERT_TRUE(c.Connect(server));
+        c.net.SendMessage(Bytes(32u << 20, 0x42));
+        const int fd = c.net.ClientSocket();
+        bool full = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!full && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLOUT, 0};
+            full = ::poll(&p, 1, 0) == 0;
+            if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(full) << "the send never filled the socket";
+        c.net.Close("stop");
+        ASSERT_TRUE(c.WaitEvents(3));
+        EXPECT_EQ(c.events[1], (Event{"closed", -1, "Cannot access a disposed object: the socket was closed while sending"}));
+        EXPECT_EQ(c.events[2], (Event{"closed", -5, "stop"}));
     }
 }

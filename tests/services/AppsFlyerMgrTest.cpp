@@ -1,6 +1,8 @@
 // The AppsFlyer manager sends nothing before it was launched, then one event per call with its
 // single value.
 #include "ManagersFixture.h"
+#include "launch/UpdateManager.h"
+#include "platform/engine/GameObject.h"
 #include "services/AppsFlyerMgr.h"
 
 namespace Tovela::Test {
@@ -32,6 +34,20 @@ TEST_F(AppsFlyerMgrTest, SendsNothingBeforeLaunchThenEachEventWithItsValue) {
     log->Clear();
     m->AddEvent("af_login", "k", "v");
     EXPECT_FALSE(log->Contains("appsFlyer eventName"));
+    EXPECT_EQ(JournalEvents().size(), 3u);
+}
+
+TEST_F(AppsFlyerMgrTest, TheUpdateManagersLogSwitchGovernsTheLines) {
+    auto* manager = Engine::GameObject::Create("UpdateManager")->AddComponent<UpdateManager>();
+    manager->openLog = false;
+    Engine::Log::Capture log;
+    AppsFlyerMgr::Instance()->Launch("afdevkey");
+    AppsFlyerMgr::Instance()->AddEvent("af_login", "k", "v");
+    EXPECT_FALSE(log->Contains(" appId = " + Engine::Application::identifier()));
+    EXPECT_FALSE(log->Contains("appsFlyer eventName = af_login  key = k  value = v"));
+    manager->openLog = true;
+    AppsFlyerMgr::Instance()->AddEvent("af_login", "k", "v");
+    EXPECT_TRUE(log->Contains("appsFlyer eventName = af_login  key = k  value = v"));
     EXPECT_EQ(JournalEvents().size(), 3u);
 }
 

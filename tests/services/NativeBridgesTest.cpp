@@ -4,8 +4,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/services/WebView.h"
+#include "script/ScriptApi.h"
 #include "services/NativeGalleryHelper.h"
-#include "services/ServicesTypes.h"
 #include "services/Share.h"
 #include "services/WebGLManager.h"
 #include "services/WebGLReceiver.h"
@@ -117,7 +117,7 @@ TEST_F(NativeBridgesTest, TheWebViewToolWaitsForTheViewThenCallsBackAndLoads) {
 }
 
 TEST_F(NativeBridgesTest, ComponentsAreCreatableByNameAndTheGalleryDoesNothing) {
-    RegisterServicesTypes();
+    ScriptApi::RegisterAll();
     for (const char* name : {"ADJustMgr", "AppsFlyerMgr", "FireBaseMgr", "WebGLManager", "WebGLReceiver", "WebViewTool",
                              "NativeGalleryHelper", "WebView"}) {
         const Engine::TypeInfo* info = Engine::TypeRegistry::Find(name);

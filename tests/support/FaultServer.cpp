@@ -67,6 +67,7 @@ std::string ToJson(std::string_view path, const Fault& f) {
     }
     if (f.delaySeconds > 0) { w.Key("delay"); w.Double(f.delaySeconds); }
     if (f.stall) { w.Key("stall"); w.Bool(true); }
+    if (f.hold) { w.Key("hold"); w.Bool(true); }
     if (f.resetAfter >= 0) { w.Key("reset_after"); w.Int64(f.resetAfter); }
     if (f.shortBy > 0) { w.Key("short_by"); w.Int64(f.shortBy); }
     if (f.corrupt) { w.Key("corrupt"); w.Bool(true); }
@@ -100,6 +101,7 @@ Fault Fault::Body(std::string text, int status) {
 }
 Fault Fault::Delay(double seconds) { Fault f; f.delaySeconds = seconds; return f; }
 Fault Fault::Stall() { Fault f; f.stall = true; return f; }
+Fault Fault::Hold() { Fault f; f.hold = true; return f; }
 Fault Fault::ResetAfter(long bytes) { Fault f; f.resetAfter = bytes; return f; }
 Fault Fault::ShortBy(long bytes) { Fault f; f.shortBy = bytes; return f; }
 Fault Fault::Corrupt() { Fault f; f.corrupt = true; return f; }
@@ -265,6 +267,18 @@ void FaultServer::SetFault(std::string_view path, const Fault& fault) { Command(
 void FaultServer::ClearFaults() { Command("{\"cmd\": \"clear\"}"); }
 
 void FaultServer::ForgetRequests() { Command("{\"cmd\": \"forget\"}"); }
+
+void FaultServer::Release(std::string_view path) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    w.StartObject();
+    w.Key("cmd");
+    w.String("release");
+    w.Key("path");
+    w.String(path.data(), static_cast<rapidjson::SizeType>(path.size()));
+    w.EndObject();
+    Command(out.GetString());
+}
 
 std::vector<RecordedRequest> FaultServer::Requests() {
     std::vector<RecordedRequest> out;

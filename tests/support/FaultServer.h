@@ -42,6 +42,7 @@ struct Fault {
     std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
     double delaySeconds = 0;          // wait before the status line
     bool stall = false;               // read the request, never answer
+    bool hold = false;                // answer only once the test calls Release(path)
     long resetAfter = -1;             // >= 0: send that many body bytes, then a TCP reset
     long shortBy = 0;                 // > 0: send that many bytes less than Content-Length, close
     bool corrupt = false;             // right length, every byte changed
@@ -54,6 +55,7 @@ struct Fault {
     static Fault Body(std::string text, int status = 200);
     static Fault Delay(double seconds);
     static Fault Stall();
+    static Fault Hold();
     static Fault ResetAfter(long bytes);
     static Fault ShortBy(long bytes);
     static Fault Corrupt();
@@ -61,6 +63,7 @@ struct Fault {
     static Fault CloseAfterAnswer();
 
     Fault& Times(int n) { times = n; return *this; }
+    Fault& Held() { hold = true; return *this; }  // any fault, answered once released
     Fault& WithDelay(double seconds) { delaySeconds = seconds; return *this; }
     Fault& WithHeader(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));
@@ -110,6 +113,8 @@ public:
     // Sets the fault of one path ("/a/b.txt") or of every path under a prefix ("/a/*").
     void SetFault(std::string_view path, const Fault& fault);
     void ClearFaults();
+    // Lets the requests of `path` held by Fault::Hold (and later ones) be answered.
+    void Release(std::string_view path);
 
     // Every request received so far, oldest first; or only those of one path.
     std::vector<RecordedRequest> Requests();

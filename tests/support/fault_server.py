@@ -11,6 +11,7 @@ Protocol with the fixture, one JSON object per line:
                            {"cmd": "clear"}                                    -> {"ok": true}
                            {"cmd": "requests"}     -> {"ok": true, "requests": [...]}
                            {"cmd": "forget"}       (drops the request log)     -> {"ok": true}
+                           {"cmd": "release", "path": "/a.bin"}  (answers held requests) -> {"ok": true}
                            {"cmd": "quit"}
   End of stdin stops the server too, so a test that crashes never leaves one behind, and the
   server ends itself after --lifetime seconds whatever happens.
@@ -23,6 +24,8 @@ ends in "*". Its fields, all optional:
   headers       extra response headers, {"Name": "value"}
   delay         seconds to wait before the status line
   stall         true: read the request, then never answer (until the client leaves)
+  hold          true: wait with the answer until the fixture releases the path (or STOP, or
+                60 s), so a test can order answers without leaning on the clock
   reset_after   send the headers and this many body bytes, then reset the connection
   short_by      declare the full Content-Length, send this many bytes less, then close
   corrupt       true: send bytes of the right length but with every byte changed
@@ -52,6 +55,8 @@ STOP = threading.Event()
 LOCK = threading.Lock()
 FAULTS = {}      # path or "prefix*" -> fault dict (with a remaining "times" count)
 REQUESTS = []    # log of every request, newest last
+RELEASED = set()  # paths whose held requests may be answered
+RELEASE = threading.Condition(LOCK)
 MAX_LOGGED_BODY = 1 << 20
 
 
@@ -113,6 +118,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.drop()
         if fault.get("stall"):
             return self.stall()
+        if fault.get("hold"):
+            with RELEASE:
+                RELEASE.wait_for(lambda: split.path in RELEASED or STOP.is_set(), timeout=60)
 
         status, body, content_type = self.choose_answer(split.path, body_in, fault)
         if fault.get("corrupt"):
@@ -268,6 +276,10 @@ def control_loop(server):
             elif cmd == "forget":
                 with LOCK:
                     REQUESTS.clear()
+            elif cmd == "release":
+                with RELEASE:
+                    RELEASED.add(msg["path"])
+                    RELEASE.notify_all()
             elif cmd == "quit":
                 break
             else:
@@ -277,6 +289,8 @@ def control_loop(server):
         sys.stdout.write(json.dumps(reply) + "\n")
         sys.stdout.flush()
     STOP.set()
+    with RELEASE:
+        RELEASE.notify_all()
     server.shutdown()
 
 

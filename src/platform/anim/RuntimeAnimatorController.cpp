@@ -94,7 +94,7 @@ std::shared_ptr<RuntimeAnimatorController> Read(const JsonNode& root, const Runt
             if (layer.FindState(st.name) >= 0) s["name"].Fail("\"" + st.name + "\" is the name of an earlier state too");
             if (s.Has("clip")) {
                 st.clipName = s["clip"].Name();
-                st.clip = clips ? clips(st.clipName) : nullptr;
+                if (clips) st.clip = s["clip"].Lookup([&] { return clips(st.clipName); });
             }
             st.speed = s.FloatIn("speed", 1, -1000, 1000);
             if (s.Has("speedParameter")) {

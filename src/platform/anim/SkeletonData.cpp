@@ -56,7 +56,7 @@ SkeletonRegion ReadRegion(const std::string& name, const JsonNode& r, const Skel
     SkeletonRegion region;
     region.name = name;
     region.spriteName = r["sprite"].Name();
-    region.sprite = sprites ? sprites(region.spriteName) : nullptr;
+    if (sprites) region.sprite = r["sprite"].Lookup([&] { return sprites(region.spriteName); });
     region.position = r.Vec2("position", {0, 0});
     region.angle = r.Float("angle", 0);
     region.scale = r.Vec2("scale", {1, 1});

@@ -4,6 +4,10 @@
 #include <zip.h>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/ParticleSystemSettings.h"
+#include "platform/anim/RuntimeAnimatorController.h"
+#include "platform/anim/SkeletonData.h"
 #include "platform/bundle/AssetBundleCreateRequest.h"
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/SceneAsset.h"
@@ -12,6 +16,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/media/Material.h"
+#include "platform/media/Shader.h"
 #include "platform/media/Sprite.h"
 #include "platform/media/Texture2D.h"
 
@@ -188,6 +194,7 @@ AssetBundle* AssetBundle::Open(std::unique_ptr<BundleArchive> archive, const std
     bundle->SetName(bundle->index_.bundleName());
     bundle->RegisterSceneProvider();
     Registry().push_back(bundle);
+    RegisterShaderProvider();
     return bundle.get();
 }
 
@@ -304,6 +311,13 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetInfo& info, AssetKin
             }
             return std::move(clip).value();
         }
+        case AssetKind::AnimationClip:
+        case AssetKind::AnimatorController:
+        case AssetKind::SkeletonData:
+        case AssetKind::ParticleSystem:
+        case AssetKind::Material:
+        case AssetKind::Shader:
+            return BuildJsonAsset(info, requested);
     }
     return nullptr;
 }
@@ -386,6 +400,96 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
 void AssetBundle::DestroyNow() {
     Unload(false);
     Object::DestroyNow();
+}
+
+void AssetBundle::RegisterShaderProvider() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // Shader::Find asks the open bundles first: a shader asset answers to the name inside it.
+    Shader::AddProvider([](const std::string& shaderName) -> std::shared_ptr<Shader> {
+        for (auto& b : Registry()) {
+            if (!b->IsLoaded()) continue;
+            for (const auto& a : b->index_.assets()) {
+                if (a.kind != AssetKind::Shader) continue;
+                auto* shader = static_cast<Shader*>(b->LoadAsset(a.name, AssetKind::Shader));
+                if (shader && shader->name() == shaderName)
+                    return std::static_pointer_cast<Shader>(shader->shared_from_this());
+            }
+        }
+        return nullptr;
+    });
+}
+
+std::shared_ptr<Object> AssetBundle::BuildJsonAsset(const BundleAssetInfo& info, AssetKind kind) {
+    std::vector<uint8_t> bytes;
+    if (!ReadEntry(info.entry, info.size, &bytes)) return nullptr;
+    const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string document = name() + ":" + info.name;
+    // What an asset names is looked up in this bundle; a miss leaves that part empty.
+    auto find = [this, &info](const std::string& asset, AssetKind k) -> Object* {
+        Object* o = LoadAsset(asset, k);
+        if (!o)
+            Log::Warning("AssetBundle " + name() + ": asset \"" + info.name + "\" names " + AssetKindName(k) + " \"" +
+                         asset + "\", which the bundle does not hold");
+        return o;
+    };
+    auto shared = [](Object* o) { return o ? o->shared_from_this() : nullptr; };
+    std::shared_ptr<Object> made;
+    std::string error;
+    switch (kind) {
+        case AssetKind::AnimationClip: {
+            auto r = AnimationClip::FromJson(json, document);
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::AnimatorController: {
+            auto r = RuntimeAnimatorController::FromJson(json, document, [&](const std::string& clip) {
+                return std::static_pointer_cast<AnimationClip>(shared(find(clip, AssetKind::AnimationClip)));
+            });
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::SkeletonData: {
+            auto r = SkeletonData::FromJson(json, document, [&](const std::string& sprite) {
+                return std::static_pointer_cast<Sprite>(shared(find(sprite, AssetKind::Sprite)));
+            });
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::ParticleSystem: {
+            auto r = ParticleSystemPreset::FromJson(json, document);
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::Material: {
+            Material::Lookup lookup{[](const std::string& shader) { return Shader::Find(shader); },
+                                    [&](const std::string& texture) {
+                                        return std::static_pointer_cast<Texture2D>(shared(find(texture, AssetKind::Texture2D)));
+                                    }};
+            auto r = Material::FromJson(json, document, lookup);
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::Shader: {
+            auto r = Shader::FromJson(json, document);
+            if (r) return std::move(r).value();  // a shader keeps the name it declares
+            error = r.error();
+            break;
+        }
+        default: return nullptr;
+    }
+    if (!made) {
+        Log::Error("AssetBundle " + error);
+        return nullptr;
+    }
+    made->SetName(ShortName(info.name));
+    return made;
 }
 
 }  // namespace Engine

@@ -110,6 +110,9 @@ private:
                              const std::string& source);
     std::shared_ptr<Object> Build(const BundleAssetInfo& info, AssetKind requested);
     std::shared_ptr<Object> BuildTemplate(const BundleAssetInfo& info);
+    // Clips, controllers, skeletons, particle settings, materials and shaders.
+    std::shared_ptr<Object> BuildJsonAsset(const BundleAssetInfo& info, AssetKind kind);
+    static void RegisterShaderProvider();
     Object* Cached(const std::string& key, AssetKind kind) const;
     bool ReadEntry(const std::string& entry, uint64_t size, std::vector<uint8_t>* out);
     Object* ResolveForTemplate(std::string_view bundle, std::string_view asset, const AssetKind* kind);

@@ -6,7 +6,7 @@
 namespace Engine {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, const char*>, 7> kNames{{
+constexpr std::array<std::pair<AssetKind, const char*>, 13> kNames{{
     {AssetKind::TextAsset, "text"},
     {AssetKind::Texture2D, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -14,6 +14,12 @@ constexpr std::array<std::pair<AssetKind, const char*>, 7> kNames{{
     {AssetKind::GameObject, "template"},
     {AssetKind::Scene, "scene"},
     {AssetKind::AssetBundleManifest, "manifest"},
+    {AssetKind::AnimationClip, "clip"},
+    {AssetKind::AnimatorController, "controller"},
+    {AssetKind::SkeletonData, "skeleton"},
+    {AssetKind::ParticleSystem, "particles"},
+    {AssetKind::Material, "material"},
+    {AssetKind::Shader, "shader"},
 }};
 }  // namespace
 

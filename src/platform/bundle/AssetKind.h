@@ -18,6 +18,12 @@ enum class AssetKind {
     GameObject,           // an object template stored as JSON ("template")
     Scene,                // a scene stored as JSON, loaded through the scene manager ("scene")
     AssetBundleManifest,  // the dependency graph of all bundles of a build ("manifest")
+    AnimationClip,        // curves and event keys as JSON ("clip")
+    AnimatorController,   // an animator's state machine as JSON ("controller")
+    SkeletonData,         // a 2D skeleton and its animations as JSON ("skeleton")
+    ParticleSystem,       // a particle system's settings as JSON ("particles")
+    Material,             // a shader's property values and keywords as JSON ("material")
+    Shader,               // a shader's name, declared properties and keywords as JSON ("shader")
 };
 
 // The name written in a bundle index for a kind, and back; nullopt for an unknown name.
@@ -36,6 +42,12 @@ class AudioClip;
 class GameObject;
 class SceneAsset;
 class AssetBundleManifest;
+class AnimationClip;
+class RuntimeAnimatorController;
+class SkeletonData;
+class ParticleSystemPreset;
+class Material;
+class Shader;
 
 template <class T>
 struct AssetKindOf;
@@ -48,5 +60,13 @@ template <> struct AssetKindOf<SceneAsset> { static constexpr AssetKind value = 
 template <> struct AssetKindOf<AssetBundleManifest> {
     static constexpr AssetKind value = AssetKind::AssetBundleManifest;
 };
+template <> struct AssetKindOf<AnimationClip> { static constexpr AssetKind value = AssetKind::AnimationClip; };
+template <> struct AssetKindOf<RuntimeAnimatorController> {
+    static constexpr AssetKind value = AssetKind::AnimatorController;
+};
+template <> struct AssetKindOf<SkeletonData> { static constexpr AssetKind value = AssetKind::SkeletonData; };
+template <> struct AssetKindOf<ParticleSystemPreset> { static constexpr AssetKind value = AssetKind::ParticleSystem; };
+template <> struct AssetKindOf<Material> { static constexpr AssetKind value = AssetKind::Material; };
+template <> struct AssetKindOf<Shader> { static constexpr AssetKind value = AssetKind::Shader; };
 
 }  // namespace Engine

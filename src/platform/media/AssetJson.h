@@ -91,6 +91,17 @@ public:
     // The same keys and wrap modes read from an object that holds other fields too.
     AnimationCurve CurveFields(size_t maxKeys = 4096) const;
 
+    // Runs a lookup of something this node names; an AssetJsonError the lookup throws (the
+    // content build's way to say "no such asset") becomes a fault of this node.
+    template <class F>
+    auto Lookup(F&& f) const -> decltype(f()) {
+        try {
+            return f();
+        } catch (const AssetJsonError& e) {
+            Fail(e.what());
+        }
+    }
+
     // One of the listed words, as its index.
     int Choice(std::initializer_list<const char*> words) const;
     int Choice(const char* key, int fallback, std::initializer_list<const char*> words) const;

@@ -87,7 +87,8 @@ Tovela::Result<std::shared_ptr<Material>> Material::FromJson(std::string_view js
     return AssetJson::Read<std::shared_ptr<Material>>(json, documentName, kFormat, [&](const JsonNode& root) {
         root.AllowOnly({"format", "shader", "renderQueue", "properties", "keywords"});
         std::string shaderName = root["shader"].Name();
-        std::shared_ptr<Shader> shader = lookup.shader ? lookup.shader(shaderName) : Shader::Find(shaderName);
+        std::shared_ptr<Shader> shader =
+            lookup.shader ? root["shader"].Lookup([&] { return lookup.shader(shaderName); }) : Shader::Find(shaderName);
         if (!shader) root["shader"].Fail("names shader \"" + shaderName + "\", which no bundle holds");
         auto m = Material::Create(shader);
         if (root.Has("renderQueue")) m->renderQueue_ = root["renderQueue"].Int(0, 5000);
@@ -118,7 +119,7 @@ Tovela::Result<std::shared_ptr<Material>> Material::FromJson(std::string_view js
                     std::shared_ptr<Texture2D> texture;
                     if (!t.IsNull()) {
                         std::string name = t.Name();
-                        texture = lookup.texture ? lookup.texture(name) : nullptr;
+                        if (lookup.texture) texture = t.Lookup([&] { return lookup.texture(name); });
                     }
                     m->SetTexture(key, std::move(texture));
                 }

@@ -157,7 +157,10 @@ ParsedUrl ParseUrl(const std::string& url) {
     }
     std::string defaultPort = u.secure ? "443" : "80";
     if (portText.empty()) portText = defaultPort;
-    if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit) || std::stoi(portText) > 65535) {
+    // Through unsigned char: a URL's bytes may be >= 0x80, and a negative char is outside the
+    // classification functions' domain.
+    auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), digit) || std::stoi(portText) > 65535) {
         u.error = "invalid WebSocket URL (bad port): " + url;
         return u;
     }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -26,6 +29,8 @@
 
 #include "util/Md5.h"
 #include "launch/VersionInfo.h"
+
+extern char** environ;
 
 namespace Tovela::Test {
 
@@ -41,25 +46,57 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A child process whose stdout and stderr go to two files.
+// An account for a child that file permissions must bind (they do not bind root).
+struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// "nobody", which every Debian system has; none when the system lacks it.
+inline std::optional<Account> UnprivilegedAccount() {
+    const passwd* pw = getpwnam("nobody");
+    if (!pw || pw->pw_uid == 0) return std::nullopt;
+    return Account{pw->pw_uid, pw->pw_gid};
+}
+
+// Gives `path` and everything below it to `account`.
+inline void GiveTo(const fs::path& path, const Account& account) {
+    EXPECT_EQ(::lchown(path.c_str(), account.uid, account.gid), 0) << path;
+    if (!fs::is_directory(path)) return;
+    for (const auto& e : fs::recursive_directory_iterator(path))
+        EXPECT_EQ(::lchown(e.path().c_str(), account.uid, account.gid), 0) << e.path();
+}
+
+// A child process whose stdout and stderr go to two files; with `as`, it runs as that account.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err) {
+    Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+          const std::optional<Account>& as = std::nullopt) {
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+        // Opened here, so the account needs no way through the folders above the program.
+        int program = as ? open(args[0], O_RDONLY | O_CLOEXEC) : -1;
         pid_ = fork();
         if (pid_ == 0) {
-            // A child never outlives a test process that died without cleaning up.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
             int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0) _exit(126);
             dup2(o, 1);
             dup2(e, 2);
-            execvp(args[0], args.data());
+            if (as) {
+                if (program < 0 || setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0 ||
+                    chdir("/") != 0)
+                    _exit(125);
+            }
+            // A child never outlives a test process that died without cleaning up (set after
+            // the change of account, which clears it).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (as) fexecve(program, args.data(), environ);
+            else execvp(args[0], args.data());
             _exit(127);
         }
+        if (program >= 0) close(program);
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -106,14 +143,15 @@ struct RunResult {
     std::string all() const { return out + err; }
 };
 
-// Runs a command to its end (at most `seconds`).
-inline RunResult RunCommand(const std::vector<std::string>& argv, const fs::path& scratch, double seconds = 60) {
+// Runs a command to its end (at most `seconds`), as `as` when given.
+inline RunResult RunCommand(const std::vector<std::string>& argv, const fs::path& scratch, double seconds = 60,
+                            const std::optional<Account>& as = std::nullopt) {
     static std::atomic<int> n{0};
     int id = ++n;
     fs::path out = scratch / ("run" + std::to_string(id) + ".out"), err = scratch / ("run" + std::to_string(id) + ".err");
     RunResult r;
     {
-        Child child(argv, out, err);
+        Child child(argv, out, err, as);
         r.exitCode = child.Wait(seconds);
     }
     r.out = ReadFile(out);

@@ -94,15 +94,14 @@ TEST_F(DemoTest, PlayerRefusesABadSetupWithOneLineAndKeepsWhatIsInstalled) {
 }
 
 TEST_F(DemoTest, PlayerRefusesDirectoriesItMayNotUse) {
-    // Permissions bind everybody but root; as root there is nothing to refuse.
-    fs::create_directories(root_ / "probe");
-    fs::permissions(root_ / "probe", fs::perms::owner_read | fs::perms::owner_exec);
-    bool rootUser = false;
-    if (FILE* f = std::fopen((root_ / "probe/file").c_str(), "wb")) {
-        std::fclose(f);
-        rootUser = true;
+    // Permissions bind everybody but root: run as root (as CI does), the player runs as an
+    // unprivileged account that owns the folders.
+    std::optional<Account> as;
+    if (::geteuid() == 0) {
+        as = UnprivilegedAccount();
+        ASSERT_TRUE(as) << "no unprivileged account (\"nobody\") to run the player as";
+        fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
     }
-    if (rootUser) GTEST_SKIP() << "this user reads and writes whatever the permissions say (root)";
 
     struct Case {
         const char* name;
@@ -120,11 +119,14 @@ TEST_F(DemoTest, PlayerRefusesDirectoriesItMayNotUse) {
         fs::path package = root_ / c.name / "package", data = root_ / c.name / "data";
         StarterPackage(package);
         fs::create_directories(data);
+        if (as) {
+            GiveTo(root_ / c.name, *as);
+        }
         fs::permissions(package, c.packagePerms);
         fs::permissions(data, c.dataPerms);
         RunResult r = RunCommand({kPlayer, "--package-dir", package.string(), "--data-dir", data.string(), "--stepped",
                                   "--frames", "300"},
-                                 root_);
+                                 root_, 60, as);
         fs::permissions(package, all);
         fs::permissions(data, all);
         EXPECT_EQ(r.exitCode, 2) << r.all();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -344,7 +345,8 @@ TEST_F(WebRequestTest, CapHoldsTheRestQueuedAtProgressZero) {
     WebSettings s;
     s.maxConcurrent = 2;
     WebTransfers::Get().SetSettings(s);
-    server.SetFault("/slow/*", Fault::Delay(0.3));
+    // Held answers keep the first two transfers running for as long as the test looks.
+    server.SetFault("/slow/*", Fault::Hold());
     std::vector<std::shared_ptr<WebRequest>> reqs;
     for (int i = 0; i < 5; ++i) {
         server.WriteFile("slow/" + std::to_string(i), std::string(1000, 'x'));
@@ -352,7 +354,7 @@ TEST_F(WebRequestTest, CapHoldsTheRestQueuedAtProgressZero) {
     }
     size_t mostActive = 0;
     bool queuedShowedProgress = false;
-    ASSERT_TRUE(RunFramesUntil([&] {
+    auto look = [&] {
         mostActive = std::max(mostActive, WebTransfers::Get().activeCount());
         for (size_t i = 2; i < reqs.size(); ++i) {
             if (!reqs[i]->IsDone() && WebTransfers::Get().queuedCount() > reqs.size() - 1 - i &&
@@ -360,7 +362,15 @@ TEST_F(WebRequestTest, CapHoldsTheRestQueuedAtProgressZero) {
                 queuedShowedProgress = true;
         }
         return std::all_of(reqs.begin(), reqs.end(), [](auto& r) { return r->IsDone(); });
+    };
+    ASSERT_TRUE(RunFramesUntil([&] {
+        look();
+        return server.Requests().size() == 2;
     }));
+    RunFramesUntil([&] { return look() && false; }, 0.2);  // a while with both answers held
+    EXPECT_EQ(WebTransfers::Get().queuedCount(), 3u);
+    for (int i = 0; i < 5; ++i) server.Release("/slow/" + std::to_string(i));
+    ASSERT_TRUE(RunFramesUntil(look));
     EXPECT_EQ(mostActive, 2u);
     EXPECT_FALSE(queuedShowedProgress);
     for (auto& r : reqs) EXPECT_EQ(r->result(), WebRequestResult::Success) << r->error();
@@ -373,11 +383,17 @@ TEST_F(WebRequestTest, QueuedRequestTimeoutStartsWithItsTransfer) {
     WebTransfers::Get().SetSettings(s);
     server.WriteFile("first", "1");
     server.WriteFile("second", "2");
-    server.SetFault("/first", Fault::Delay(2.5));
+    server.SetFault("/first", Fault::Hold());
     auto first = WebRequest::Get(server.Url("/first"))->SendWebRequest();
     auto second = WebRequest::Get(server.Url("/second"));
-    second->SetTimeout(1);
+    second->SetTimeout(2);
     second->SendWebRequest();
+    // The second waits in the queue for longer than its time-out (had its clock started when it
+    // was sent, it would be over now); its own transfer then has the whole time-out.
+    auto queuedSince = std::chrono::steady_clock::now();
+    RunFramesUntil([&] { return std::chrono::steady_clock::now() - queuedSince > std::chrono::seconds(3); }, 10);
+    EXPECT_FALSE(second->IsDone()) << second->error();
+    server.Release("/first");
     ASSERT_TRUE(RunFramesUntil([&] { return first->IsDone() && second->IsDone(); }));
     EXPECT_EQ(first->result(), WebRequestResult::Success);
     EXPECT_EQ(second->result(), WebRequestResult::Success) << second->error();

@@ -137,7 +137,7 @@ TEST(WebSocket, ConnectFailuresReportAnErrorAndAnAbnormalClose) {
     ::close(probe);
 
     for (std::string url : {"ws://127.0.0.1:" + freePort + "/", std::string("http://127.0.0.1/"), std::string("ws://:80/"),
-                            std::string("ws://127.0.0.1:99999/")}) {
+                            std::string("ws://127.0.0.1:99999/"), std::string("ws://127.0.0.1:8\xB9\xE0/")}) {
         Client c(url);
         c.ws->ConnectAsync();
         ASSERT_TRUE(c.Closed()) << url;
@@ -225,13 +225,17 @@ TEST(WebSocket, ADroppedClientClosesInTheBackground) {
     EXPECT_TRUE(weak.expired());
     WebSocket::DispatchAll();
 
-    // A client the server never answers still finishes: the close handshake has a limit.
+    // A client the server never answers still finishes: the close handshake has a limit. The
+    // limit also bounds the opening handshake, so it leaves a loaded machine room to open.
     WebSocketOptions quick;
-    quick.handshakeTimeoutSeconds = 0.5;
+    quick.handshakeTimeoutSeconds = 3;
     Client stalled(server.Url(), quick);
     stalled.ws->ConnectAsync();
     ASSERT_TRUE(stalled.Saw("open"));
     stalled.ws->SendText("stall-close");
+    // Closing only once the server has stopped reading: a close frame that reached it before
+    // would be answered.
+    ASSERT_TRUE(stalled.Saw("text:stalled"));
     stalled.ws->CloseAsync(1000, "");
     ASSERT_TRUE(stalled.Closed());
     EXPECT_EQ(stalled.log.back(), "close:1006:");

@@ -7,7 +7,8 @@ Binary messages are echoed. Text messages are commands:
   drop                  end the TCP connection without a close handshake
   big:<n>               send one binary message of n bytes
   flood:<count>:<n>     send count binary messages of n bytes each (byte i % 256 in message i)
-  stall-close           stop reading (and so never answer a close)
+  stall-close           stop reading (and so never answer a close), then answer the text
+                        message "stalled" so the client knows reading has stopped
 
 Prints "PORT <n>" once listening. Exits when its standard input closes (the test went away) or
 after --lifetime seconds, whichever comes first.
@@ -48,6 +49,7 @@ async def handler(ws, path=None):
                     await ws.send(bytes([i % 256]) * int(size))
             elif cmd == "stall-close":
                 ws.transport.pause_reading()
+                await ws.send("stalled")
                 await asyncio.sleep(60)
     except websockets.ConnectionClosed:
         pass
