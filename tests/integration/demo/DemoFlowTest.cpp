@@ -70,6 +70,8 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
                                 "[GameMain] server offers content 1.0.1 to channel 10000",
                                 "[GameMain] game_keno needs ", "[GameMain] game_keno downloaded",
                                 "[GameMain] keno round: 3 hits, pays 5", "[GameMain] keno picture: ball loaded",
+                                "[GameMain] keno win: 24 sparks in the air", "[GameMain] keno win: the ball's spin is done",
+                                "[GameMain] keno win: piece shown, ball bounce",
                                 "[GameMain] timer tick 1: click", "[GameMain] timer tick 2: click",
                                 "[GameMain] timer tick 3: click",
                                 "[GameMain] all done, quitting", "[GameMain] OnApplicationQuit",

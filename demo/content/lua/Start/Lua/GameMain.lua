@@ -101,6 +101,29 @@ steps[#steps + 1] = function(done)
     end)
 end
 
+-- The win of a round, shown by the game's animated piece "Win" (docs/animation.md walks
+-- through its files): the animator's trigger pops the piece in and lets the sparks fly, the
+-- skeletal ball spins once and then bounces.
+local function celebrate(done)
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(GAME, "Win", GAME))
+    local animator = piece:GetComponent("Animator")
+    local ball = piece.transform:Find("Ball").gameObject:GetComponent("SkeletonView")
+    local spin = ball:SetAnimation(0, "spin", false)
+    spin.onComplete = function(track) say("keno win: the ball's " .. track.animationName .. " is done") end
+    ball:AddAnimation(0, "bounce", true, 0)
+    animator:SetTrigger("win")
+    Tovela.LuaTimer.AddDelay(500, function()
+        local sparks = piece.transform:Find("Sparkle").gameObject:GetComponent("ParticleSystem")
+        say(string.format("keno win: %d sparks in the air", sparks.particleCount))
+        Tovela.LuaTimer.AddDelay(500, function()
+            local shown = animator:GetCurrentAnimatorStateInfo(0):IsName("show")
+            say(string.format("keno win: piece %s, ball %s", shown and "shown" or "hidden", ball:GetCurrent(0).animationName))
+            Engine.Object.Destroy(piece)
+            done()
+        end)
+    end)
+end
+
 -- 4. The game's own scripts and assets.
 steps[#steps + 1] = function(done)
     if not lobbyHasGame() then
@@ -116,8 +139,10 @@ steps[#steps + 1] = function(done)
     RM:GetRawImageSync(GAME, "ball", function(texture, picture)
         if texture == nil then fail(GAME .. "/" .. picture .. " is missing") end
         say("keno picture: " .. picture .. " loaded")
-        Rules.Release()
-        done()
+        celebrate(function()
+            Rules.Release()
+            done()
+        end)
     end, GAME)
 end
 
