@@ -11,7 +11,7 @@ PACKAGES=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   python3 python3-websockets lua5.3 lua-cjson lua-socket nginx curl zip unzip
   libsndfile1-dev libsamplerate0-dev
-  libfreetype-dev libharfbuzz-dev fonts-dejavu-core libpixman-1-dev libpng-dev libspng-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core libpixman-1-dev libpng-dev libspng-dev zlib1g-dev
   libsdl2-dev xvfb sqlite3
 )
 

@@ -5,8 +5,8 @@
 //                                  every bundle through the asset bundle manager, takes one asset
 //                                  from each and releases every requester
 //
-// Prints the time per bundle and the peak memory of both, and their ratio. Figures only:
-// nothing here fails on speed.
+// Prints the time per bundle (wall clock, and CPU time, which a shared machine disturbs less)
+// and the peak memory of both, and their ratios. Figures only: nothing here fails on speed.
 #include <stb_image_write.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -74,6 +74,15 @@ int Generate(const fs::path& dir) {
     return 0;
 }
 
+// CPU seconds (user and system) of this process or of its waited-for children: on a shared
+// machine they move far less with the load than the wall clock does.
+double CpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
 long PeakKb(int who) {
     rusage u{};
     getrusage(who, &u);
@@ -90,14 +99,16 @@ std::vector<std::string> BundleNames() {
 // The peer: cat over the same files. A first untimed pass warms the page cache for both sides.
 // Its peak memory comes from GNU time when it is installed: the rusage of a child of this
 // process would count the pages the child shared with us before its exec.
-bool RunCat(const fs::path& package, double* seconds, long* peakKb) {
+bool RunCat(const fs::path& package, double* seconds, double* cpuSeconds, long* peakKb) {
     std::string files;
     for (const auto& b : BundleNames()) files += " '" + (package / b).string() + "'";
     std::string cmd = "cat" + files + " > /dev/null";
     if (std::system(cmd.c_str()) != 0) return false;
+    double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     auto start = Clock::now();
     int rc = std::system(cmd.c_str());
     *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    *cpuSeconds = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     *peakKb = -1;
     if (access("/usr/bin/time", X_OK) == 0) {
         fs::path out = fs::temp_directory_path() / ("tovela-bench-cat-" + std::to_string(getpid()));
@@ -109,9 +120,9 @@ bool RunCat(const fs::path& package, double* seconds, long* peakKb) {
 }
 
 int Measure(const fs::path& package) {
-    double cat = 0;
+    double cat = 0, catCpu = 0;
     long catPeak = 0;
-    if (!RunCat(package, &cat, &catPeak)) {
+    if (!RunCat(package, &cat, &catCpu, &catPeak)) {
         std::fprintf(stderr, "cat failed on %s\n", package.c_str());
         return 1;
     }
@@ -127,6 +138,7 @@ int Measure(const fs::path& package) {
 
     std::vector<std::string> bundles = BundleNames();
     long before = PeakKb(RUSAGE_SELF);
+    double cpuStart = CpuSeconds(RUSAGE_SELF);
     auto start = Clock::now();
     int loaded = 0;
     for (size_t i = 0; i < bundles.size(); ++i)
@@ -135,6 +147,7 @@ int Measure(const fs::path& package) {
     auto releaseStart = Clock::now();
     for (size_t i = 0; i < bundles.size(); ++i) Tovela::AssetBundleMgr::ReleaseRequester("R" + std::to_string(i));
     double release = std::chrono::duration<double>(Clock::now() - releaseStart).count();
+    double cpu = CpuSeconds(RUSAGE_SELF) - cpuStart;
     long peak = PeakKb(RUSAGE_SELF);
     if (loaded != static_cast<int>(bundles.size()) || !Tovela::AssetBundleMgr::LoadedAssetBundles().empty()) {
         std::fprintf(stderr, "loaded %d of %zu assets; %zu bundles left open\n", loaded, bundles.size(),
@@ -149,6 +162,8 @@ int Measure(const fs::path& package) {
     std::printf("asset bundle manager: %8.1f us per bundle (open + asset %.3f s, release %.3f s)\n", ours, open, release);
     std::printf("cat of the same files: %7.1f us per bundle (%.3f s)\n", theirs, cat);
     std::printf("ratio (ours / cat): %.1f\n", theirs > 0 ? ours / theirs : 0.0);
+    std::printf("cpu time per bundle: ours %.1f us, cat %.1f us, ratio %.1f\n", cpu / n * 1e6, catCpu / n * 1e6,
+                catCpu > 0 ? cpu / catCpu : 0.0);
     if (catPeak >= 0)
         std::printf("peak memory: ours %ld KB (%ld KB before opening), cat %ld KB\n", peak, before, catPeak);
     else

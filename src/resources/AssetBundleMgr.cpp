@@ -37,11 +37,24 @@ bool AssetBundleMgr::LoadedMap::Add(const std::string& name, LoadedAssetBundlePt
 }
 
 void AssetBundleMgr::LoadedMap::RemoveAll(const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    std::unordered_set<std::string> gone(names.begin(), names.end());
-    std::erase_if(entries_, [&](const Entry& e) { return gone.count(e.first) != 0; });
-    index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    // Releasing requester after requester is common (a lobby leaving a game), so this keeps to
+    // the entries from the first removed one on and builds no new index or name set.
+    size_t first = entries_.size();
+    for (const std::string& name : names) {
+        auto it = index_.find(name);
+        if (it == index_.end()) continue;
+        first = std::min(first, it->second);
+        index_.erase(it);
+    }
+    size_t w = first;
+    for (size_t r = first; r < entries_.size(); ++r) {
+        auto it = index_.find(entries_[r].first);
+        if (it == index_.end()) continue;  // removed
+        it->second = w;
+        if (w != r) entries_[w] = std::move(entries_[r]);
+        ++w;
+    }
+    entries_.resize(w);
 }
 
 void AssetBundleMgr::LoadedMap::Clear() {

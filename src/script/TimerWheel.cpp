@@ -154,9 +154,14 @@ void TimerWheel::tick(float deltaTime) {
     int64_t jiffies = 0;
     if (pileSecs >= kBulkSeconds) {
         double whole = std::floor(static_cast<double>(pileSecs) / static_cast<double>(jiffies_sec));
-        whole = std::min(whole, static_cast<double>(kMaxJiffiesPerTick));
-        jiffies = static_cast<int64_t>(whole);
-        pileSecs = static_cast<float>(std::max(0.0, static_cast<double>(pileSecs) - whole * jiffies_sec));
+        if (whole >= static_cast<double>(kMaxJiffiesPerTick)) {
+            // More than every wheel spans: the rest of the pile could only turn them again.
+            jiffies = kMaxJiffiesPerTick;
+            pileSecs = 0;
+        } else {
+            jiffies = static_cast<int64_t>(whole);
+            pileSecs = static_cast<float>(std::max(0.0, static_cast<double>(pileSecs) - whole * jiffies_sec));
+        }
     }
     while (pileSecs >= jiffies_sec) {
         pileSecs -= jiffies_sec;

@@ -233,6 +233,10 @@ TEST(TimerWheel, HugeOrBrokenFrameTimesNeitherHangNorPoisonTheClock) {
         w.tick(broken);
         EXPECT_EQ(w.now(), 604800000) << broken;
     }
+    // Longer than every wheel spans (about 700 years of jiffies): counted, then the pile is empty.
+    TimerWheel aeon;
+    aeon.tick(3e10f);
+    EXPECT_EQ(aeon.pileSeconds(), 0.0f);
     bool after = false;
     w.AddDelay(0, [&](int) { after = true; });
     w.tick(kJiffy);

@@ -78,15 +78,26 @@ const char* PlainKey(lua_State* L, int index) {
     return std::strlen(s) == len ? s : nullptr;
 }
 
+// Pushes a message built in native code and raises it once the strings are gone: lua_error
+// leaves by longjmp, which would skip their destructors.
+template <class F>
+int RaiseBuilt(lua_State* L, F build) {
+    {
+        std::string msg = build();
+        lua_pushlstring(L, msg.data(), msg.size());
+    }
+    return lua_error(L);
+}
+
 // The metamethods of a type get their first argument from Lua, which passes a box of that type,
 // or from a script that called the metamethod itself with anything at all. Anything but a box of
 // the type is refused with an error (the caller's fault, not a crash).
 int RaiseNotABox(lua_State* L, const LuaTypeDesc* d, const char* meta, int index) {
-    char buf[128];
-    std::string msg = d->FullName() + "." + meta + ": expected an object of " + d->FullName() + ", got " +
-                      LuaBinder::DescribeValue(L, index, buf, sizeof buf);
-    lua_pushstring(L, msg.c_str());
-    return lua_error(L);
+    return RaiseBuilt(L, [&] {
+        char buf[128];
+        return d->FullName() + "." + meta + ": expected an object of " + d->FullName() + ", got " +
+               LuaBinder::DescribeValue(L, index, buf, sizeof buf);
+    });
 }
 
 // The box at 1 when it is a box of `d` (alive or destroyed), else nullptr.
@@ -169,7 +180,7 @@ int OperatorThunk(lua_State* L) {
 int ConstructorThunk(lua_State* L) {
     auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (d->constructor.overloads.empty()) {
-        return luaL_error(L, "%s has no public constructor", d->FullName().c_str());
+        return RaiseBuilt(L, [&] { return d->FullName() + " has no public constructor"; });
     }
     return RaiseIfFailed(L, DispatchOverloads(L, d->constructor, d, false, 2));
 }
@@ -220,7 +231,7 @@ int InstanceIndex(lua_State* L) {
     if (box->kind == LuaBoxKind::Engine) {
         Object* obj = static_cast<LuaHandleBox*>(box)->ref.Get();
         if (!obj) {
-            return luaL_error(L, "cannot read %s.%s: the object has been destroyed", box->type->FullName().c_str(), key);
+            return RaiseBuilt(L, [&] { return "cannot read " + box->type->FullName() + "." + key + ": the object has been destroyed"; });
         }
         int r = Guarded(L, [&]() -> int { return LuaReflection::GetField(L, *obj, key) ? 1 : 0; });
         return RaiseIfFailed(L, r);
@@ -317,13 +328,16 @@ int DefaultToString(lua_State* L) {
             lua_pushstring(L, "null");
             return 1;
         }
-        std::string s;
-        int r = Guarded(L, [&]() -> int {
-            s = o->name() + " (" + box->type->FullName() + ")";
-            return 0;
-        });
+        int r;
+        {
+            std::string s;
+            r = Guarded(L, [&]() -> int {
+                s = o->name() + " (" + box->type->FullName() + ")";
+                return 0;
+            });
+            if (r == 0) lua_pushlstring(L, s.data(), s.size());
+        }
         if (r < 0) return lua_error(L);
-        lua_pushlstring(L, s.data(), s.size());
         return 1;
     }
     lua_pushfstring(L, "%s: %p", box->type->FullName().c_str(), box->ptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,16 +43,10 @@ inline void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector
 
 }  // namespace detail
 
-// A PNG of `w` x `h` RGBA pixels, rows top-down as a file stores them.
-inline std::vector<uint8_t> Png(int w, int h, const std::function<Rgba(int x, int y)>& pixel) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int x = 0; x < w; ++x) {
-            Rgba p = pixel(x, y);
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
-        }
-    }
+namespace detail {
+
+// The zlib stream of `raw` in stored (uncompressed) deflate blocks.
+inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     std::vector<uint8_t> z = {0x78, 0x01};
     size_t pos = 0;
     do {
@@ -70,17 +65,74 @@ inline std::vector<uint8_t> Png(int w, int h, const std::function<Rgba(int x, in
         a = (a + c) % 65521;
         b = (b + a) % 65521;
     }
-    detail::Put32(z, (b << 16) | a);
+    Put32(z, (b << 16) | a);
+    return z;
+}
 
+inline int Predict(int filter, int a, int b, int c) {
+    switch (filter) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) / 2;
+        case 4: {
+            int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+// A PNG of one byte a sample in one of the plain colour types (0 grey, 2 RGB, 3 palette,
+// 4 grey and alpha, 6 RGBA). `sample(x, y)` gives a pixel's bytes, rows top-down as a file
+// stores them; row y is written with filter `filterOf(y)` (0 none .. 4 Paeth), so every way of
+// undoing a filter can be checked against known pixels.
+inline std::vector<uint8_t> FilteredPng(int w, int h, uint8_t colour,
+                                        const std::function<std::vector<uint8_t>(int x, int y)>& sample,
+                                        const std::function<int(int y)>& filterOf,
+                                        const std::vector<uint8_t>& palette = {},
+                                        const std::vector<uint8_t>& transparency = {}) {
+    const size_t bpp = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    const size_t rowBytes = bpp * static_cast<size_t>(w);
+    std::vector<uint8_t> above(rowBytes, 0), raw;
+    for (int y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < w; ++x) {
+            auto px = sample(x, y);
+            px.resize(bpp);
+            row.insert(row.end(), px.begin(), px.end());
+        }
+        const int filter = filterOf(y);
+        raw.push_back(static_cast<uint8_t>(filter));
+        for (size_t i = 0; i < rowBytes; ++i) {
+            int a = i >= bpp ? row[i - bpp] : 0, b = above[i], c = i >= bpp ? above[i - bpp] : 0;
+            raw.push_back(static_cast<uint8_t>(row[i] - detail::Predict(filter, a, b, c)));
+        }
+        above = row;
+    }
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> ihdr;
     detail::Put32(ihdr, static_cast<uint32_t>(w));
     detail::Put32(ihdr, static_cast<uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    ihdr.insert(ihdr.end(), {8, colour, 0, 0, 0});  // 8 bits a sample, not interlaced
     detail::Chunk(out, "IHDR", ihdr);
-    detail::Chunk(out, "IDAT", z);
+    if (!palette.empty()) detail::Chunk(out, "PLTE", palette);
+    if (!transparency.empty()) detail::Chunk(out, "tRNS", transparency);
+    detail::Chunk(out, "IDAT", detail::StoredZlib(raw));
     detail::Chunk(out, "IEND", {});
     return out;
+}
+
+// A PNG of `w` x `h` RGBA pixels, rows top-down as a file stores them.
+inline std::vector<uint8_t> Png(int w, int h, const std::function<Rgba(int x, int y)>& pixel) {
+    return FilteredPng(
+        w, h, 6,
+        [&](int x, int y) {
+            Rgba p = pixel(x, y);
+            return std::vector<uint8_t>{p.r, p.g, p.b, p.a};
+        },
+        [](int) { return 0; });
 }
 
 namespace detail {

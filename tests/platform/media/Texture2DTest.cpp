@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <spng.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,27 @@ size_t SegmentAt(const std::vector<uint8_t>& jpeg, uint8_t marker) {
     return 0;
 }
 
+// Noise the way a test can repeat it: a byte for each (x, y, channel).
+uint8_t Noise(int x, int y, int channel) {
+    uint32_t v = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                 static_cast<uint32_t>(channel) * 83492791u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    return static_cast<uint8_t>(v >> 24);
+}
+
+// The texture's pixel (x, y) of a file's row `y` counted from the top.
+Rgba PixelFromTop(const Texture2D& tex, int x, int y) {
+    const uint8_t* p = tex.GetRawTextureData().data() + (static_cast<size_t>(tex.height() - 1 - y) * tex.width() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool operator==(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+std::string Show(Rgba c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+}
+
 class DecodeLimit {
 public:
     explicit DecodeLimit(int px) : saved_(Texture2D::maxDecodeDimension()) { Texture2D::SetMaxDecodeDimension(px); }
@@ -63,6 +90,150 @@ TEST(Texture2D, DecodesPngWithRowsBottomUp) {
     ExpectColor(tex->GetPixel(1, 1), kGreen, 0);
     ExpectColor(tex->GetPixel(2, 1), kBlue, 0);
     ExpectColor(tex->GetPixel(1, 0), kHalf, 0);
+}
+
+TEST(Texture2D, DecodesEveryPlainPngLayoutWithEveryFilter) {
+    // Seven pixels a row, so three- and one-byte pixels end off a word boundary; the last palette
+    // index is past the palette and reads as opaque black.
+    const int w = 7, h = 5;
+    const std::vector<uint8_t> palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    const std::vector<uint8_t> alphas = {0, 128};
+    const struct {
+        const char* name;
+        uint8_t colour;
+        int channels;
+        std::function<Rgba(const std::vector<uint8_t>&)> expected;
+    } layouts[] = {
+        {"grey", 0, 1, [](const std::vector<uint8_t>& s) { return Rgba{s[0], s[0], s[0], 255}; }},
+        {"grey and alpha", 4, 2, [](const std::vector<uint8_t>& s) { return Rgba{s[0], s[0], s[0], s[1]}; }},
+        {"RGB", 2, 3, [](const std::vector<uint8_t>& s) { return Rgba{s[0], s[1], s[2], 255}; }},
+        {"RGBA", 6, 4, [](const std::vector<uint8_t>& s) { return Rgba{s[0], s[1], s[2], s[3]}; }},
+        {"palette", 3, 1,
+         [&](const std::vector<uint8_t>& s) {
+             if (s[0] >= 3) return Rgba{0, 0, 0, 255};
+             return Rgba{palette[3 * s[0]], palette[3 * s[0] + 1], palette[3 * s[0] + 2],
+                         s[0] < alphas.size() ? alphas[s[0]] : uint8_t{255}};
+         }},
+    };
+    for (const auto& layout : layouts) {
+        auto sample = [&](int x, int y) {
+            std::vector<uint8_t> s;
+            for (int c = 0; c < layout.channels; ++c) s.push_back(Noise(x, y, c));
+            if (layout.colour == 3) s[0] %= 4;
+            return s;
+        };
+        for (int shift = 0; shift < 5; ++shift) {
+            SCOPED_TRACE(std::string(layout.name) + ", first row filter " + std::to_string(shift));
+            auto bytes = PictureBytes::FilteredPng(w, h, layout.colour, sample, [shift](int y) { return (y + shift) % 5; },
+                                                   layout.colour == 3 ? palette : std::vector<uint8_t>{},
+                                                   layout.colour == 3 ? alphas : std::vector<uint8_t>{});
+            auto tex = Texture2D::Create();
+            ASSERT_TRUE(tex->LoadImage(bytes));
+            ASSERT_EQ(tex->width(), w);
+            ASSERT_EQ(tex->height(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    Rgba want = layout.expected(sample(x, y)), got = PixelFromTop(*tex, x, y);
+                    ASSERT_TRUE(got == want) << "at " << x << "," << y << ": " << Show(got) << " != " << Show(want);
+                }
+        }
+    }
+}
+
+TEST(Texture2D, CompressedPngMatchesAReferenceDecoder) {
+    // Real deflate and an encoder that picks each row's filter itself, over noise (the hardest
+    // case for both), in every channel count and at widths around the pixel sizes.
+    for (int channels = 1; channels <= 4; ++channels)
+        for (int w : {1, 2, 5, 33}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, width " + std::to_string(w));
+            const int h = 4;
+            std::vector<uint8_t> pixels;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < channels; ++c) pixels.push_back(static_cast<uint8_t>(Noise(x, y, c) & 0xF0));
+            std::vector<uint8_t> png;
+            ASSERT_TRUE(stbi_write_png_to_func(
+                [](void* out, void* data, int n) {
+                    auto* bytes = static_cast<uint8_t*>(data);
+                    static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), bytes, bytes + n);
+                },
+                &png, w, h, channels, pixels.data(), w * channels));
+            int rw = 0, rh = 0, rc = 0;
+            std::unique_ptr<stbi_uc, void (*)(void*)> reference(
+                stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &rw, &rh, &rc, 4), stbi_image_free);
+            ASSERT_TRUE(reference);
+            auto tex = Texture2D::Create();
+            ASSERT_TRUE(tex->LoadImage(png));
+            ASSERT_EQ(tex->width(), w);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const stbi_uc* r = reference.get() + (y * w + x) * 4;
+                    ASSERT_TRUE(PixelFromTop(*tex, x, y) == (Rgba{r[0], r[1], r[2], r[3]})) << "at " << x << "," << y;
+                }
+        }
+}
+
+TEST(Texture2D, DecodesTheOtherPngLayouts) {
+    // Bit depths other than 8, interlacing and colour-key transparency, written by a second
+    // encoder. 16-bit samples repeat their byte, so the 8-bit result is that byte.
+    struct Case {
+        const char* name;
+        uint8_t depth, colour, interlace;
+        std::function<std::vector<uint8_t>(int x, int y)> samples;  // one pixel, as the file packs it
+        std::function<Rgba(int x, int y)> expected;
+        bool colourKey;
+    };
+    const int w = 6, h = 5;
+    auto grey = [](int x, int y) { return static_cast<uint8_t>(x * 40 + y); };
+    const std::vector<Case> cases = {
+        {"interlaced RGB", 8, 2, 1, [](int x, int y) { return std::vector<uint8_t>{Noise(x, y, 0), Noise(x, y, 1), Noise(x, y, 2)}; },
+         [](int x, int y) { return Rgba{Noise(x, y, 0), Noise(x, y, 1), Noise(x, y, 2), 255}; }, false},
+        {"16-bit grey and alpha", 16, 4, 0,
+         [](int x, int y) {
+             uint8_t g = Noise(x, y, 0), a = Noise(x, y, 1);
+             return std::vector<uint8_t>{g, g, a, a};
+         },
+         [](int x, int y) { return Rgba{Noise(x, y, 0), Noise(x, y, 0), Noise(x, y, 0), Noise(x, y, 1)}; }, false},
+        {"grey with a colour key", 8, 0, 0, [&](int x, int y) { return std::vector<uint8_t>{grey(x, y)}; },
+         [&](int x, int y) {
+             uint8_t g = grey(x, y);
+             return Rgba{g, g, g, static_cast<uint8_t>(g == grey(2, 1) ? 0 : 255)};
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> image;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto s = c.samples(x, y);
+                image.insert(image.end(), s.begin(), s.end());
+            }
+        std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> enc(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+        spng_set_option(enc.get(), SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr ihdr{w, h, c.depth, c.colour, 0, 0, c.interlace};
+        ASSERT_EQ(spng_set_ihdr(enc.get(), &ihdr), 0);
+        if (c.colourKey) {
+            spng_trns trns{};
+            trns.gray = grey(2, 1);
+            ASSERT_EQ(spng_set_trns(enc.get(), &trns), 0);
+        }
+        ASSERT_EQ(spng_encode_image(enc.get(), image.data(), image.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+        size_t size = 0;
+        int error = 0;
+        std::unique_ptr<void, void (*)(void*)> png(spng_get_png_buffer(enc.get(), &size, &error), std::free);
+        ASSERT_TRUE(png);
+
+        auto tex = Texture2D::Create();
+        ASSERT_TRUE(tex->LoadImage(static_cast<const uint8_t*>(png.get()), size));
+        ASSERT_EQ(tex->width(), w);
+        ASSERT_EQ(tex->height(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Rgba want = c.expected(x, y), got = PixelFromTop(*tex, x, y);
+                ASSERT_TRUE(got == want) << "at " << x << "," << y << ": " << Show(got) << " != " << Show(want);
+            }
+    }
 }
 
 TEST(Texture2D, DecodesBaselineJpeg) {
@@ -96,6 +267,14 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
     claimsMore.insert(claimsMore.end(), png.end() - 12, png.end());
     std::vector<uint8_t> badDeflate = png;
     badDeflate[43] ^= 0xFF;  // the stored block's length no longer matches its complement
+    // Whole files whose image data does not make the picture their header announces.
+    auto grey = [](int x, int y) { return std::vector<uint8_t>{static_cast<uint8_t>(x + y)}; };
+    auto none = [](int) { return 0; };
+    std::vector<uint8_t> rowsMissing = PictureBytes::FilteredPng(3, 2, 0, grey, none);
+    rowsMissing[23] = 3;  // the header now claims three rows
+    const auto unknownFilter = PictureBytes::FilteredPng(3, 2, 0, grey, [](int y) { return y == 1 ? 5 : 0; });
+    const auto paletteMissing = PictureBytes::FilteredPng(3, 2, 3, grey, none);
+    const auto tooManyAlphas = PictureBytes::FilteredPng(3, 2, 3, grey, none, {1, 2, 3}, {0, 0});
     std::vector<uint8_t> bmp = text("BM");
     bmp.resize(64, 0);
     // Zero-length id, no colour map, uncompressed true colour: a TGA header stb_image would take.
@@ -133,6 +312,10 @@ TEST(Texture2D, RefusesWhatIsNotAWholePictureAndKeepsItsPixels) {
         {"png with broken deflate", badDeflate},
         {"png chunk longer than the file", claimsMore},
         {"png claiming a huge size", hugePng},
+        {"png with rows missing", rowsMissing},
+        {"png with an unknown filter", unknownFilter},
+        {"png palette picture without a palette", paletteMissing},
+        {"png with more alphas than palette entries", tooManyAlphas},
         {"jpeg markers only", {0xFF, 0xD8, 0xFF, 0xD9}},
         {"jpeg cut in the header", cut(jpeg, 40)},
         {"jpeg cut in the scan", cut(jpeg, jpeg.size() - 6)},
