@@ -61,23 +61,23 @@ steps[#steps + 1] = function(done)
     end)
 end
 
-local function lobbyHasGame()
+local function lobbyHasGame(game)
     for _, name in ipairs(Lobby.games) do
-        if name == GAME then return true end
+        if name == (game or GAME) then return true end
     end
     return false
 end
 
--- 3. The game, downloaded on demand.
-steps[#steps + 1] = function(done)
-    if not lobbyHasGame() then
-        say("this content has no game to download")
+-- A game downloaded on demand.
+local function download(game, done)
+    if not lobbyHasGame(game) then
+        say("this content has no " .. game .. " to download")
         done()
         return
     end
     -- The check's callback stays with the game: it answers again after each download.
     local answered = false
-    Update:StartCheckOneGameUpdate(GAME, function(name, bytes)
+    Update:StartCheckOneGameUpdate(game, function(name, bytes)
         if answered then return end
         answered = true
         if bytes == 0 then
@@ -99,6 +99,11 @@ steps[#steps + 1] = function(done)
             done()
         end)
     end)
+end
+
+-- 3. The keno game, downloaded on demand.
+steps[#steps + 1] = function(done)
+    download(GAME, done)
 end
 
 -- The win of a round, shown by the game's animated piece "Win" (docs/animation.md walks
@@ -146,7 +151,30 @@ steps[#steps + 1] = function(done)
     end, GAME)
 end
 
--- 5. Timers: a repeating one three times, each tick with the lobby's click sound (the bundle
+-- 5. Further games, each downloaded on demand and then played by its own module's Play(done):
+-- its Lua bundle is opened and the module required. One line per game.
+local GAMES = {
+    { name = "game_slot", lua = "Game_Slot", module = "Game_Slot.Main" },
+}
+for _, game in ipairs(GAMES) do
+    steps[#steps + 1] = function(done)
+        download(game.name, done)
+    end
+    steps[#steps + 1] = function(done)
+        if not lobbyHasGame(game.name) then
+            done()
+            return
+        end
+        RM:LoadLuaModule(game.lua)
+        say("playing " .. game.name)
+        require(game.module).Play(function()
+            say(game.name .. " played")
+            done()
+        end)
+    end
+end
+
+-- 6. Timers: a repeating one three times, each tick with the lobby's click sound (the bundle
 -- of the buttons' click sound), then a one-shot that quits.
 steps[#steps + 1] = function(done)
     local count = 0
