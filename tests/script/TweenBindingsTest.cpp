@@ -3,9 +3,11 @@
 // chained and controlled from Lua.
 #include <lua.hpp>
 
+#include "platform/anim/SkeletonView.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/GameObject.h"
 #include "platform/lua/LuaStack.h"
+#include "platform/ui/CanvasGroup.h"
 #include "script/ScriptFixture.h"
 
 using namespace Tovela;
@@ -121,4 +123,20 @@ TEST_F(TweenBindingsTest, CallsByIdParamsAndKillsFromScripts) {
     EXPECT_TRUE(log->Lines().empty());
     EXPECT_EQ(Eval("local ok, e = pcall(Engine.ShortcutExtensions.DOMove, nil, Engine.Vector3(), 1); return tostring(ok)"),
               "false");
+}
+
+TEST_F(TweenBindingsTest, CanvasGroupsFadeAndSkeletalViewsTint) {
+    auto* go = Engine::GameObject::Create("panel");
+    auto* group = go->AddComponent<Engine::CanvasGroup>();
+    auto* view = Engine::GameObject::Create("rig")->AddComponent<Engine::SkeletonView>();
+    auto env = LuaManager::Instance()->GetLuaEnv()->Global();
+    env.Set("group", static_cast<Engine::Object*>(group));
+    env.Set("view", static_cast<Engine::Object*>(view));
+    Eval(R"(
+        group:DOFade(0, 0.1):SetEase(Engine.Ease.Linear)
+        Engine.ShortcutExtensions.DOColor(view, Engine.Color(0.5, 0.5, 0.5, 1), 0.1):SetEase(Engine.Ease.Linear)
+    )");
+    for (int i = 0; i < 10; ++i) Engine::Runtime::Get().Step();
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_EQ(view->color, Engine::Color(0.5f, 0.5f, 0.5f, 1));
 }

@@ -161,7 +161,7 @@ bool Sequence::MoveChildren(double from, double to, Move move, unsigned serial) 
             if (!child.RunStartup()) continue;
             if (!child.playedOnce_) {
                 child.playedOnce_ = true;
-                if (callbacks) child.Fire(child.onStart_, child.moveSerial_);
+                if (callbacks) child.FireExtra(&Extras::onStart, child.moveSerial_);
                 if (!active_ || serial != moveSerial_) return false;
             }
             if (to >= end) child.MoveTo(span, move, true);

@@ -44,6 +44,11 @@ protected:
         return true;
     }
     void PrepareChange() override {}
+    void OnTextOptions(bool richText) override { richText_ = richText; }
+    void OnScramble(ScrambleMode mode, std::string chars) override {
+        scramble_ = mode;
+        scrambleChars_ = std::move(chars);
+    }
     double ChangeLength() const override { return static_cast<double>(TweenVisibleLength(end_, richText_)); }
     Applied ApplyAt(double, double time, Move) override {
         if (!access_.alive()) return Applied::TargetGone;
@@ -55,6 +60,9 @@ protected:
 private:
     Access access_;
     std::string start_, end_, shown_;
+    bool richText_ = true;
+    ScrambleMode scramble_ = ScrambleMode::None;
+    std::string scrambleChars_;
 };
 
 }  // namespace Engine

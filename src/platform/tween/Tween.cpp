@@ -47,9 +47,14 @@ Tween::Tween() : serial_(++nextSerial) {
 
 Tween::~Tween() = default;
 
+const TweenId& Tween::id() const {
+    static const TweenId none;
+    return extras_ ? extras_->id : none;
+}
+
 std::string Tween::Describe() const {
     std::string s = "tween #" + std::to_string(serial_);
-    if (id_.kind != TweenId::Kind::None) s += " (id " + id_.Describe() + ")";
+    if (id().kind != TweenId::Kind::None) s += " (id " + id().Describe() + ")";
     return s;
 }
 
@@ -70,21 +75,22 @@ bool Tween::CanControl(const char* what) const {
 // ---- settings ----
 
 Tween& Tween::SetId(int64_t id) {
-    id_ = TweenId::Of(id);
+    X().id = TweenId::Of(id);
     return *this;
 }
 Tween& Tween::SetId(std::string id) {
-    id_ = TweenId::Of(std::move(id));
+    X().id = TweenId::Of(std::move(id));
     return *this;
 }
 Tween& Tween::SetId(const Object* id) {
-    id_ = TweenId::Of(id);
+    X().id = TweenId::Of(id);
     return *this;
 }
 
 Tween& Tween::SetTarget(Object* target) {
     target_ = target;
     hasTarget_ = target != nullptr;
+    targetInAccess_ = false;
     return *this;
 }
 
@@ -126,12 +132,12 @@ Tween& Tween::SetEase(Ease ease) {
         Warn("ease " + std::to_string(n) + " is not an ease number; the default ease is used");
         ease = Ease::Unset;
     }
-    if (ease == Ease::Unset || (ease == Ease::INTERNAL_Custom && !customEase_)) {
+    if (ease == Ease::Unset || (ease == Ease::INTERNAL_Custom && !(extras_ && extras_->customEase))) {
         ease = Tweens::defaultEaseType;
         if (!EaseManager::IsKnown(static_cast<int>(ease)) || ease == Ease::Unset || ease == Ease::INTERNAL_Custom)
             ease = Ease::OutQuad;
     }
-    if (ease != Ease::INTERNAL_Custom) customEase_ = nullptr;
+    if (ease != Ease::INTERNAL_Custom && extras_) extras_->customEase = nullptr;
     ease_ = ease;
     return *this;
 }
@@ -152,7 +158,7 @@ Tween& Tween::SetEase(const AnimationCurve& curve) { return SetEase(EaseFactory:
 
 Tween& Tween::SetEase(EaseFunction ease) {
     if (!ease) return SetEase(Ease::Unset);
-    customEase_ = std::move(ease);
+    X().customEase = std::move(ease);
     ease_ = Ease::INTERNAL_Custom;
     return *this;
 }
@@ -183,24 +189,18 @@ Tween& Tween::SetAs(const Tween& other) {
     ease_ = other.ease_;
     overshoot_ = other.overshoot_;
     period_ = other.period_;
-    customEase_ = other.customEase_;
     SetLoops(other.loops_, other.loopType_);
     SetDelay(other.Delay());
     updateType_ = other.updateType_;
     independent_ = other.independent_;
     timeScale_ = other.timeScale_;
     autoKill_ = other.autoKill_;
-    id_ = other.id_;
     target_ = other.target_;
     hasTarget_ = other.hasTarget_;
-    onStart_ = other.onStart_;
-    onPlay_ = other.onPlay_;
-    onPause_ = other.onPause_;
-    onRewind_ = other.onRewind_;
+    targetInAccess_ = false;
     onUpdate_ = other.onUpdate_;
-    onStepComplete_ = other.onStepComplete_;
-    onComplete_ = other.onComplete_;
-    onKill_ = other.onKill_;
+    if (other.extras_) X() = *other.extras_;
+    else extras_.reset();
     return *this;
 }
 
@@ -209,14 +209,14 @@ Tween& Tween::SetAs(const TweenParams& p) {
     return *this;
 }
 
-Tween& Tween::OnStart(Callback fn) { onStart_ = std::move(fn); return *this; }
-Tween& Tween::OnPlay(Callback fn) { onPlay_ = std::move(fn); return *this; }
-Tween& Tween::OnPause(Callback fn) { onPause_ = std::move(fn); return *this; }
-Tween& Tween::OnRewind(Callback fn) { onRewind_ = std::move(fn); return *this; }
+Tween& Tween::OnStart(Callback fn) { X().onStart = std::move(fn); return *this; }
+Tween& Tween::OnPlay(Callback fn) { X().onPlay = std::move(fn); return *this; }
+Tween& Tween::OnPause(Callback fn) { X().onPause = std::move(fn); return *this; }
+Tween& Tween::OnRewind(Callback fn) { X().onRewind = std::move(fn); return *this; }
 Tween& Tween::OnUpdate(Callback fn) { onUpdate_ = std::move(fn); return *this; }
-Tween& Tween::OnStepComplete(Callback fn) { onStepComplete_ = std::move(fn); return *this; }
-Tween& Tween::OnComplete(Callback fn) { onComplete_ = std::move(fn); return *this; }
-Tween& Tween::OnKill(Callback fn) { onKill_ = std::move(fn); return *this; }
+Tween& Tween::OnStepComplete(Callback fn) { X().onStepComplete = std::move(fn); return *this; }
+Tween& Tween::OnComplete(Callback fn) { X().onComplete = std::move(fn); return *this; }
+Tween& Tween::OnKill(Callback fn) { X().onKill = std::move(fn); return *this; }
 
 // ---- state ----
 
@@ -244,8 +244,8 @@ float Tween::ElapsedPercentage(bool includeLoops) const {
 int Tween::CompletedLoops() const { return loopsDone_ >= INT_MAX ? INT_MAX : static_cast<int>(loopsDone_); }
 
 float Tween::EasedAt(double time) const {
-    if (ease_ == Ease::INTERNAL_Custom && customEase_) {
-        float v = customEase_(static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
+    if (ease_ == Ease::INTERNAL_Custom && extras_ && extras_->customEase) {
+        float v = extras_->customEase(static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
         return std::isfinite(v) ? v : 0.f;
     }
     return EaseManager::Evaluate(ease_, static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
@@ -253,19 +253,17 @@ float Tween::EasedAt(double time) const {
 
 // ---- the play head ----
 
-bool Tween::Fire(Callback& slot, unsigned moveSerial) {
-    if (slot) {
-        // Moved out while it runs, so the callback may replace itself, or kill the tween and
-        // have its callbacks dropped, without destroying the function that is running.
-        Callback fn = std::move(slot);
-        slot = nullptr;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Log::Error("Tweens: " + Describe() + ": a callback failed: " + e.what());
-        }
-        if (!slot && !released_) slot = std::move(fn);
+bool Tween::FireNow(Callback& slot, unsigned moveSerial) {
+    // Moved out while it runs, so the callback may replace itself, or kill the tween and have
+    // its callbacks dropped, without destroying the function that is running.
+    Callback fn = std::move(slot);
+    slot = nullptr;
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error("Tweens: " + Describe() + ": a callback failed: " + e.what());
     }
+    if (!slot && !released_) slot = std::move(fn);
     return active_ && moveSerial == moveSerial_;
 }
 
@@ -284,7 +282,7 @@ bool Tween::RunStartup() {
 
 void Tween::Advance(double seconds) {
     if (!active_ || !playing_) return;
-    if (hasTarget_ && !target_.Get()) {
+    if (hasTarget_ && !targetInAccess_ && !target_.Get()) {
         // The target is gone: end without a word, as often as that happens.
         Die(true);
         return;
@@ -302,11 +300,11 @@ void Tween::Advance(double seconds) {
     if (!RunStartup()) return;
     if (!playedOnce_) {
         playedOnce_ = true;
-        if (!Fire(onStart_, serial) || !playing_) return;
+        if (!FireExtra(&Extras::onStart, serial) || !playing_) return;
     }
     if (playPending_) {
         playPending_ = false;
-        if (!Fire(onPlay_, serial) || !playing_) return;
+        if (!FireExtra(&Extras::onPlay, serial) || !playing_) return;
     }
     MoveTo(position_ + (backwards_ ? -step : step), Move::Advance);
 }
@@ -327,14 +325,21 @@ void Tween::MoveTo(double target, Move move, bool forceEnd) {
         if (loopType_ == LoopType::Yoyo) loop = 0;
         target = 0;
     } else {
-        target = std::min(target, kMaxSeconds * std::max(1, loops_));
-        if (forceEnd) target = forever ? (std::floor(position_ / dur) + 1) * dur : FullDuration();
-        atEnd = forceEnd || (!forever && target >= FullDuration());
-        if (atEnd && !forever) target = FullDuration();
-        loop = std::floor(target / dur);
-        time = target - loop * dur;
-        loopsDone = loop;
-        if (atEnd) {
+        const double full = FullDuration();
+        if (forceEnd) target = forever ? (std::floor(position_ / dur) + 1) * dur : full;
+        else target = std::min(target, kMaxSeconds * std::max(1, loops_));
+        atEnd = forceEnd || (!forever && target >= full);
+        if (atEnd && !forever) target = full;
+        if (loops_ == 1) {
+            time = target;  // loop 0 and no loop passed, unless at the end
+        } else {
+            loop = std::floor(target / dur);
+            time = target - loop * dur;
+            loopsDone = loop;
+        }
+        if (atEnd && loops_ == 1) {
+            loopsDone = 1;
+        } else if (atEnd) {
             // The end of the last loop, not the start of one after it.
             loop -= 1;
             time = dur;
@@ -360,21 +365,19 @@ void Tween::MoveTo(double target, Move move, bool forceEnd) {
     }
     if (!active_ || serial != moveSerial_) return;
     applied_ = applied == Applied::Ok;
-    lastLoop_ = loop;
-    lastTime_ = applyTime;
 
     const bool callbacks = move != Move::Silent;
     if (callbacks && !Fire(onUpdate_, serial)) return;
-    if (callbacks && loopsChanged && !Fire(onStepComplete_, serial)) return;
+    if (callbacks && loopsChanged && !FireExtra(&Extras::onStepComplete, serial)) return;
     if (atEnd) {
         playing_ = false;
-        if (callbacks && !Fire(onComplete_, serial)) return;
+        if (callbacks && !FireExtra(&Extras::onComplete, serial)) return;
         if (autoKill_ && !parent_) Die(true);
         return;
     }
     if (backwards_ && position_ <= 0 && move == Move::Advance) {
         playing_ = false;
-        if (callbacks) Fire(onRewind_, serial);
+        if (callbacks) FireExtra(&Extras::onRewind, serial);
     }
 }
 
@@ -384,13 +387,17 @@ void Tween::Die(bool withCallbacks) {
     playing_ = false;
     OnKilled();
     TweenManager::Get().MarkDirty();
-    if (withCallbacks) Fire(onKill_, moveSerial_);
+    if (withCallbacks) FireExtra(&Extras::onKill, moveSerial_);
 }
 
 void Tween::ReleaseCallbacks() {
     released_ = true;
-    onStart_ = onPlay_ = onPause_ = onRewind_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = nullptr;
-    customEase_ = nullptr;
+    onUpdate_ = nullptr;
+    if (!extras_) return;
+    // The id stays: a dead tween still tells who it was in logs.
+    TweenId id = std::move(extras_->id);
+    *extras_ = Extras();
+    extras_->id = std::move(id);
 }
 
 // ---- control ----
@@ -408,7 +415,7 @@ void Tween::Pause() {
     TweenManager::Busy busy;
     auto keep = shared_from_this();
     playing_ = false;
-    Fire(onPause_, moveSerial_);
+    FireExtra(&Extras::onPause, moveSerial_);
 }
 
 void Tween::TogglePause() {
@@ -445,7 +452,7 @@ void Tween::Rewind(bool includeDelay) {
     }
     if (started_) MoveTo(0, Move::Silent);
     complete_ = false;
-    if (active_ && moved) Fire(onRewind_, moveSerial_);
+    if (active_ && moved) FireExtra(&Extras::onRewind, moveSerial_);
 }
 
 void Tween::Restart(bool includeDelay) {

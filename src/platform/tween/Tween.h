@@ -142,7 +142,7 @@ public:
     UpdateType updateType() const { return updateType_; }
     bool isIndependentUpdate() const { return independent_; }
     bool autoKill() const { return autoKill_; }
-    const TweenId& id() const { return id_; }
+    const TweenId& id() const;
     // The target, or null when it has none or it was destroyed.
     Object* target() const { return target_.Get(); }
     // A number unique among the tweens of the run, for logs.
@@ -183,7 +183,11 @@ protected:
     virtual void ReleaseCallbacks();
     // Runs a callback so that it may replace or end itself while it runs. False when the tween
     // moved or died in the callback, so the caller stops.
-    bool Fire(Callback& slot, unsigned moveSerial);
+    bool Fire(Callback& slot, unsigned moveSerial) {
+        if (!slot) return active_ && moveSerial == moveSerial_;
+        return FireNow(slot, moveSerial);
+    }
+    bool FireNow(Callback& slot, unsigned moveSerial);
     void Die(bool withCallbacks);
     // Logs a warning unless the log setting keeps warnings out.
     void Warn(const std::string& text) const;
@@ -194,29 +198,9 @@ protected:
     friend class TweenManager;
     friend struct TweenParams;
     friend class Tweens;
+    friend class TweenShortcuts;
 
-    // settings
-    double duration_ = 0;
-    double delay_ = 0;
-    int loops_ = 1;
-    LoopType loopType_ = LoopType::Restart;
-    Ease ease_ = Ease::OutQuad;
-    float overshoot_ = 1.70158f;
-    float period_ = 0;
-    EaseFunction customEase_;
-    float timeScale_ = 1;
-    UpdateType updateType_ = UpdateType::Normal;
-    bool independent_ = false;
-    bool autoKill_ = true;
-    TweenId id_;
-    Ref<Object> target_;
-    bool hasTarget_ = false;
-
-    // callbacks
-    Callback onStart_, onPlay_, onPause_, onRewind_, onUpdate_, onStepComplete_, onComplete_, onKill_;
-
-    // state
-    int serial_;
+    // Read on every advance, so kept together at the front of the object.
     bool active_ = true;
     bool playing_ = false;
     bool complete_ = false;
@@ -225,14 +209,47 @@ protected:
     bool playPending_ = false;  // OnPlay runs on the next advance
     bool delayDone_ = false;
     bool backwards_ = false;
-    bool released_ = false;     // callbacks dropped after death
-    double delayElapsed_ = 0;
-    double position_ = 0;       // over all loops
-    double loopsDone_ = 0;      // whole loops passed
-    bool applied_ = false;      // a value has been applied at least once
-    double lastLoop_ = 0, lastTime_ = 0;
+    bool hasTarget_ = false;
+    bool targetInAccess_ = false;  // the accessor checks the target itself
+    bool independent_ = false;
+    bool autoKill_ = true;
+    bool released_ = false;        // callbacks dropped after death
+    bool applied_ = false;         // a value has been applied at least once
+    UpdateType updateType_ = UpdateType::Normal;
+    LoopType loopType_ = LoopType::Restart;
+    Ease ease_ = Ease::OutQuad;
+    int loops_ = 1;
+    float timeScale_ = 1;
+    float overshoot_ = 1.70158f;
+    float period_ = 0;
     unsigned moveSerial_ = 0;
+    double duration_ = 0;
+    double delay_ = 0;
+    double delayElapsed_ = 0;
+    double position_ = 0;   // over all loops
+    double loopsDone_ = 0;  // whole loops passed
     Sequence* parent_ = nullptr;
+    Callback onUpdate_;
+    Ref<Object> target_;
+
+    // Read when something happens; made when first set, so a plain tween stays small and
+    // what the frame reads stays close together.
+    struct Extras {
+        EaseFunction customEase;
+        TweenId id;
+        Callback onStart, onPlay, onPause, onRewind, onStepComplete, onComplete, onKill;
+    };
+    Extras& X() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+    // Runs one of the rarer callbacks, as Fire does.
+    bool FireExtra(Callback Extras::*slot, unsigned moveSerial) {
+        if (!extras_ || !(extras_.get()->*slot)) return active_ && moveSerial == moveSerial_;
+        return FireNow(extras_.get()->*slot, moveSerial);
+    }
+    int serial_;
+    std::unique_ptr<Extras> extras_;
 };
 
 }  // namespace Engine

@@ -44,6 +44,13 @@ void TweenManager::Update(UpdateType type, double scaledSeconds, double unscaled
     // Tweens created by callbacks during the pass land after `count` and wait for the next one.
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
+        // Tweens live apart on the heap: fetching a few ahead hides most of the wait for them.
+        if (i + 4 < count) {
+            // The state read on every step spans the first lines of the object, and a
+            // tweener's own values follow them.
+            const char* ahead = reinterpret_cast<const char*>(tweens_[i + 4].get());
+            for (int line = 0; line < 5; ++line) __builtin_prefetch(ahead + 64 * line);
+        }
         Tween* t = tweens_[i].get();
         if (!t->active_ || !t->playing_ || t->parent_ || t->updateType_ != type) continue;
         t->Advance((t->independent_ ? unscaledSeconds : scaledSeconds) * global);

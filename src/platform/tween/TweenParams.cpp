@@ -13,7 +13,7 @@ TweenParams& TweenParams::SetEase(const AnimationCurve& c) {
 }
 
 void TweenParams::ApplyTo(Tween& t) const {
-    if (id) t.id_ = *id;
+    if (id) t.X().id = *id;
     if (hasTarget) t.SetTarget(target.Get());
     if (autoKill) t.SetAutoKill(*autoKill);
     if (loops || loopType) t.SetLoops(loops.value_or(t.Loops()), loopType.value_or(t.loopType()));

@@ -37,9 +37,7 @@ std::shared_ptr<Tweener> Axis(Transform* t, Vec3Get get, Vec3Set set, int mask, 
 
 template <class Tw>
 std::shared_ptr<Tw> Managed(std::shared_ptr<Tw> t, Object* target) {
-    t->SetTarget(target);
-    Tweens::Manage(t);
-    if (!target) t->Kill();
+    TweenShortcuts::Adopt(*t, target);
     return t;
 }
 

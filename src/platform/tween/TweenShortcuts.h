@@ -5,22 +5,22 @@
 //   TweenShortcuts::DOFade(image, 0, 0.3f);
 //
 // Adding shortcuts for a new type (the extension point). Colour and fade work for every type
-// with a public `Color color` member as they are (images, labels, a sprite renderer). For any
-// other type, specialise one trait next to the type's own header:
+// with a public `Color color` member as they are (images, labels, skeletal views). For any other
+// type, specialise one trait next to the type's own header:
 //
-//   template <> struct Engine::TweenColorTraits<SkeletonView> {
-//       static Color Get(const SkeletonView& v) { return v.color(); }
-//       static void Set(SkeletonView& v, const Color& c) { v.SetColor(c); }
+//   template <> struct Engine::TweenColorTraits<GaugeView> {
+//       static Color Get(const GaugeView& v) { return v.tint(); }
+//       static void Set(GaugeView& v, const Color& c) { v.SetTint(c); }
 //   };
-//   template <> struct Engine::TweenAlphaTraits<CanvasGroup> {     // fade without a colour
-//       static float Get(const CanvasGroup& g) { return g.alpha; }
-//       static void Set(CanvasGroup& g, const float& a) { g.alpha = a; }
+//   template <> struct Engine::TweenAlphaTraits<FogVolume> {       // fade without a colour
+//       static float Get(const FogVolume& f) { return f.density; }
+//       static void Set(FogVolume& f, const float& a) { f.density = a; }
 //   };
 //
 // and DOColor / DOFade then take it; a type with `text()` and `SetText()` gets DOText the same
-// way. Any other property is a tween of `DOProperty(target, getter, setter, end, duration)`
-// with two plain functions. For scripts, TweenLuaShortcuts.h adds the same shortcuts to the
-// type's script class in one line.
+// way. Any other property is a tween of `Property(target, getter, setter, end, duration)`
+// with two plain functions. For scripts, script/bindings/TweenLuaShortcuts.h adds the same
+// shortcuts to the type's script class in one line.
 #pragma once
 
 #include <memory>
@@ -34,6 +34,7 @@
 #include "platform/tween/TextTweener.h"
 #include "platform/tween/Tweener.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace Engine {
 
@@ -52,6 +53,13 @@ struct TweenColorTraits<G, std::enable_if_t<std::is_same_v<std::remove_cvref_t<d
 // Opacity of a type that has no colour (a canvas group); preferred by DOFade when present.
 template <class G, class = void>
 struct TweenAlphaTraits;
+
+// A canvas group fades the whole branch below it.
+template <>
+struct TweenAlphaTraits<CanvasGroup> {
+    static float Get(const CanvasGroup& g) { return g.alpha; }
+    static void Set(CanvasGroup& g, const float& a) { g.alpha = a; }
+};
 
 // Text of a type: types with `text()` and `SetText(const std::string&)` have it already.
 template <class L, class = void>
@@ -165,18 +173,23 @@ public:
         return Tweens::Goto(TweenId::Of(target), position, andPlay);
     }
 
-private:
-    // Gives the tween its target and hands it to the frame loop. A null target makes a dead
-    // tween (nothing to move) rather than a crash.
-    template <class Target, class Tw>
-    static std::shared_ptr<Tweener> Finish(const std::shared_ptr<Tw>& t, Target* target) {
-        t->SetTarget(target);
-        Tweens::Manage(t);
+    // Gives a new shortcut tween its target and hands it to the frame loop. A null target makes
+    // a dead tween (nothing to move) rather than a crash.
+    static void Adopt(Tween& t, Object* target) {
+        t.SetTarget(target);
+        t.targetInAccess_ = true;
+        Tweens::Manage(t.shared_from_this());
         if (!target) {
             if (Tweens::logBehaviour != LogBehaviour::ErrorsOnly)
-                Log::Warning("Tweens: " + t->Describe() + " has no object to tween and is killed");
-            t->Kill();
+                Log::Warning("Tweens: " + t.Describe() + " has no object to tween and is killed");
+            t.Kill();
         }
+    }
+
+private:
+    template <class Target, class Tw>
+    static std::shared_ptr<Tweener> Finish(const std::shared_ptr<Tw>& t, Target* target) {
+        Adopt(*t, target);
         return t;
     }
 };

@@ -83,7 +83,7 @@ Tweener& Tweener::SetAxisConstraint(AxisConstraint axis) {
 }
 
 Tweener& Tweener::SetRichText(bool enabled) {
-    richText_ = enabled;
+    OnTextOptions(enabled);
     return *this;
 }
 
@@ -93,8 +93,7 @@ Tweener& Tweener::SetScramble(ScrambleMode mode, std::string customChars) {
         Warn("scramble mode " + std::to_string(n) + " is unknown; no scrambling");
         mode = ScrambleMode::None;
     }
-    scramble_ = mode;
-    scrambleChars_ = std::move(customChars);
+    OnScramble(mode, std::move(customChars));
     return *this;
 }
 

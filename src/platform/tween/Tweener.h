@@ -66,15 +66,15 @@ protected:
     virtual double ChangeLength() const { return 0; }
     // The constraint changed; vectors keep it as a mask of components.
     virtual void OnAxisConstraint(AxisConstraint) {}
+    // Text settings; only text tweens keep them.
+    virtual void OnTextOptions(bool /*richText*/) {}
+    virtual void OnScramble(ScrambleMode, std::string /*customChars*/) {}
 
     bool isFrom_ = false;
     bool isRelative_ = false;
     bool speedBased_ = false;
     bool snapping_ = false;
     bool startRead_ = false;
-    bool richText_ = true;
-    ScrambleMode scramble_ = ScrambleMode::None;
-    std::string scrambleChars_;
     double speed_ = 0;
 };
 
@@ -96,9 +96,10 @@ struct PropertyAccess {
     Ref<Target> target;
     T (*get)(const Target&);
     void (*set)(Target&, const T&);
+    // Get and Set come after alive() said yes, within the same step.
     bool alive() const { return target.Get() != nullptr; }
-    T Get() const { return get(*target.Get()); }
-    void Set(const T& v) const { set(*target.Get(), v); }
+    T Get() const { return get(*target.Unchecked()); }
+    void Set(const T& v) const { set(*target.Unchecked(), v); }
 };
 
 // ---- arithmetic per value type ----

@@ -23,6 +23,7 @@
 #include "platform/media/Shader.h"
 #include "platform/media/Texture2D.h"
 #include "platform/ui/CanvasGroup.h"
+#include "script/bindings/TweenLuaShortcuts.h"
 
 namespace Tovela::Bindings {
 
@@ -444,6 +445,9 @@ void RegisterAnim() {
     RegisterClipsAndAnimator();
     RegisterSkeletons();
     RegisterParticles();
+    // The tween shortcuts of the types above.
+    TweenLua::AddFadeShortcuts<CanvasGroup>();
+    TweenLua::AddColorShortcuts<SkeletonView>();
 }
 
 }  // namespace Tovela::Bindings
