@@ -3264,6 +3264,50 @@ function Tovela.AppsFlyerMgr:Launch(key) end
 ---@param value string
 function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
 
+---flies its object along a sampled quadratic Bezier curve
+---@class Tovela.BezierFly : Engine.Behaviour
+---@field tween Engine.Tween
+---@field ease integer
+Tovela.BezierFly = {}
+---@param start Engine.Vector3
+---@param mid Engine.Vector3
+---@param end Engine.Vector3
+---@param count integer
+---@param timeLength number
+---@param pathType integer
+---@param callBack? fun(a1: Engine.Transform)|nil
+function Tovela.BezierFly:Fly(start, mid, end, count, timeLength, pathType, callBack) end
+
+---quadratic and cubic Bezier points; t is not clamped
+---@class Tovela.BezierMath
+Tovela.BezierMath = {}
+---@param p0 Engine.Vector3
+---@param p1 Engine.Vector3
+---@param p2 Engine.Vector3
+---@param t number
+---@return Engine.Vector3
+function Tovela.BezierMath.Bezier_2(p0, p1, p2, t) end
+---@param p0 Engine.Vector3
+---@param p1 Engine.Vector3
+---@param p2 Engine.Vector3
+---@param p3 Engine.Vector3
+---@param t number
+---@return Engine.Vector3
+function Tovela.BezierMath.Bezier_3(p0, p1, p2, p3, t) end
+---@param p0 Engine.Vector3
+---@param p1 Engine.Vector3
+---@param p2 Engine.Vector3
+---@param t number
+---@return Engine.Vector3
+function Tovela.BezierMath.Bezier_2ref(p0, p1, p2, t) end
+---@param p0 Engine.Vector3
+---@param p1 Engine.Vector3
+---@param p2 Engine.Vector3
+---@param p3 Engine.Vector3
+---@param t number
+---@return Engine.Vector3
+function Tovela.BezierMath.Bezier_3ref(p0, p1, p2, p3, t) end
+
 ---little-endian reads from a stream buffer's stream
 ---@class Tovela.BinaryReader
 ---@field BaseStream Tovela.MemoryStream
@@ -3356,6 +3400,83 @@ function Tovela.ByteBuffer:Flush() end
 ---@field UISound integer
 Tovela.ClickSound = {}
 function Tovela.ClickSound:playSound() end
+
+---the named motion curves of a board
+---@class Tovela.CommonSlotReelCurveConfig : Engine.Behaviour
+---@field curveConfig Tovela.CurVeConfig[]
+---@field dict table<string, Engine.AnimationCurve>
+Tovela.CommonSlotReelCurveConfig = {}
+---@param curveName string
+---@return Engine.AnimationCurve|nil
+function Tovela.CommonSlotReelCurveConfig:GetAnimationCurve(curveName) end
+
+---one symbol cell of a common-family board, its parts by name
+---@class Tovela.CommonSlotSymbol : Engine.Behaviour
+---@field imagesConfig Tovela.SymbolIconTemplate[]
+---@field sceneObjectsConfig Tovela.SymbolSceneObjectTemplate[]
+---@field txtsConfig Tovela.SymbolTxtTemplate[]
+---@field textsOldConfig Tovela.SymbolTextOldTemplate[]
+Tovela.CommonSlotSymbol = {}
+---@param name string
+---@return Engine.Image
+function Tovela.CommonSlotSymbol:GetImage(name) end
+---@param name string
+---@return Engine.RichLabel
+function Tovela.CommonSlotSymbol:GetTxt(name) end
+---@param name string
+---@return Engine.GameObject
+function Tovela.CommonSlotSymbol:GetSceneObject(name) end
+---@param name string
+---@return Engine.Transform
+function Tovela.CommonSlotSymbol:GetTransform(name) end
+---@return integer
+function Tovela.CommonSlotSymbol:GetId() end
+---@param index integer
+function Tovela.CommonSlotSymbol:SetReelIndex(index) end
+---@return integer
+function Tovela.CommonSlotSymbol:GetReelIndex() end
+---@param name string
+---@return Engine.Text
+function Tovela.CommonSlotSymbol:GetTextOld(name) end
+
+---one reel of a common-family board: its cells and curves
+---@class Tovela.CommonSlotSymbolList : Engine.Behaviour
+---@field list Tovela.CommonSlotSymbol[]
+Tovela.CommonSlotSymbolList = {}
+---@return integer
+function Tovela.CommonSlotSymbolList:GetLength() end
+---@param index integer
+function Tovela.CommonSlotSymbolList:RemoveAt(index) end
+---@param target Tovela.CommonSlotSymbol
+function Tovela.CommonSlotSymbolList:Add(target) end
+---@param index integer
+---@return Tovela.CommonSlotSymbol
+function Tovela.CommonSlotSymbolList:GetItem(index) end
+---@param name string
+---@return Engine.AnimationCurve|nil
+function Tovela.CommonSlotSymbolList:GetCurve(name) end
+
+---a named curve of a board (a copy in scripts)
+---@class Tovela.CurVeConfig
+---@field curveName string
+---@field curve Engine.AnimationCurve
+---@overload fun(): Tovela.CurVeConfig
+Tovela.CurVeConfig = {}
+
+---runs a scene's demonstration flights in order
+---@class Tovela.DoFly : Engine.Behaviour
+---@field dotest Tovela.DoTest[]
+Tovela.DoFly = {}
+function Tovela.DoFly:DoFlyTest() end
+
+---a demonstration flight set up in a scene
+---@class Tovela.DoTest : Engine.Behaviour
+---@field flyItem Tovela.FlyToolAnimationCurve
+---@field start Engine.Transform
+---@field target Engine.Transform
+---@field time number
+Tovela.DoTest = {}
+function Tovela.DoTest:Fly() end
 
 ---single-file downloads for scripts
 ---@class Tovela.DownLoadTaskManager : Engine.Behaviour
@@ -3487,6 +3608,113 @@ function Tovela.FireBaseMgr:OnMessageReceived(sender, args) end
 ---@param titleAndContent string
 function Tovela.FireBaseMgr:OnReceivedMessage(titleAndContent) end
 function Tovela.FireBaseMgr:RequestPermissionAsync() end
+
+---world or local flights eased by an authored curve
+---@class Tovela.FlyCurveTool : Engine.Behaviour
+---@field Curve Engine.AnimationCurve
+---@field tween Engine.Tween
+Tovela.FlyCurveTool = {}
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyCurveTool:FlyPos(startPos, tarPos, time, oncomplate) end
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyCurveTool:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+function Tovela.FlyCurveTool:Dispose() end
+
+---flies its object to a target with an ease number, then snaps and calls back
+---@class Tovela.FlyTool : Engine.Behaviour
+---@field ease integer
+---@field tween Engine.Tween
+Tovela.FlyTool = {}
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyTool:FlyPos(startPos, tarPos, time, oncomplate) end
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyTool:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyTool:FlyTF(start, tar, time, oncomplate) end
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyTool:FlyTFRandom(start, tar, time, oncomplate) end
+function Tovela.FlyTool:CancelFly() end
+function Tovela.FlyTool:CompleteFly() end
+
+---FlyTool's flights eased by an authored curve
+---@class Tovela.FlyToolAnimationCurve : Engine.Behaviour
+---@field curve Engine.AnimationCurve
+---@field tween Engine.Tween
+Tovela.FlyToolAnimationCurve = {}
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyToolAnimationCurve:FlyPos(startPos, tarPos, time, oncomplate) end
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyToolAnimationCurve:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyToolAnimationCurve:FlyTF(start, tar, time, oncomplate) end
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.FlyToolAnimationCurve:FlyTFRandom(start, tar, time, oncomplate) end
+
+---the four straight flights on any transform; each returns its tween
+---@class Tovela.FlyToolStatic
+Tovela.FlyToolStatic = {}
+---@param tf Engine.Transform
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param ease integer
+---@param oncomplate? fun()|nil
+---@return Engine.Tweener
+function Tovela.FlyToolStatic.FlyPos(tf, startPos, tarPos, time, ease, oncomplate) end
+---@param tf Engine.Transform
+---@param startPos Engine.Vector3
+---@param tarPos Engine.Vector3
+---@param time number
+---@param ease integer
+---@param oncomplate? fun()|nil
+---@return Engine.Tweener
+function Tovela.FlyToolStatic.FlyLocalPos(tf, startPos, tarPos, time, ease, oncomplate) end
+---@param tf Engine.Transform
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param ease integer
+---@param oncomplate? fun()|nil
+---@return Engine.Tweener
+function Tovela.FlyToolStatic.FlyTF(tf, start, tar, time, ease, oncomplate) end
+---@param tf Engine.Transform
+---@param start Engine.Transform
+---@param tar Engine.Transform
+---@param time number
+---@param ease integer
+---@param oncomplate? fun()|nil
+---@return Engine.Tweener
+function Tovela.FlyToolStatic.FlyTFRandom(tf, start, tar, time, ease, oncomplate) end
 
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
@@ -3932,6 +4160,101 @@ function Tovela.Share:ShareTextWithWhatsApp(text, message) end
 function Tovela.Share:SendSmsMessage(phoneNumber, message) end
 function Tovela.Share:Dispose() end
 
+---a Zeus overlay: its skeletal view, multiplier label and fly tool
+---@class Tovela.SkelecionGraphicUtil : Engine.Behaviour
+---@field skelecionGraphic Engine.SkeletonView
+---@field times Engine.RichLabel
+---@field flyTool Tovela.FlyTool
+Tovela.SkelecionGraphicUtil = {}
+---@param name string
+function Tovela.SkelecionGraphicUtil:PlayRigAnimation(name) end
+function Tovela.SkelecionGraphicUtil:PauseRigAniamtion() end
+---@param content string
+function Tovela.SkelecionGraphicUtil:SetTimes(content) end
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.SkelecionGraphicUtil:FlyPos(tarPos, time, oncomplate) end
+
+---builds a common-family board's grid; its timing table for the scripts
+---@class Tovela.SlotCommonCreator : Engine.Behaviour
+---@field creator Tovela.ZeusReelCreator
+---@field symbolTemplate Tovela.CommonSlotSymbol
+---@field reelTemplate Tovela.CommonSlotSymbolList
+---@field reelCount integer
+---@field reelItemCount integer
+---@field reelWidth integer
+---@field ReelParent Engine.Transform
+---@field reelTimeInterval number
+---@field reelDisappearTimeInterval number
+---@field waitDisappearReelTime number
+---@field waitFastDisappearReelTime number
+---@field showSymbolTimeInterval number
+---@field disappearSymbolTimeInterval number
+---@field showTimeLength number
+---@field showCurve Engine.AnimationCurve
+---@field disappearTimeLength number
+---@field disappearCurve Engine.AnimationCurve
+---@field showFastTimeLength number
+---@field showwFastCurve Engine.AnimationCurve
+---@field disappearFastTimeLength number
+---@field disappearFastCurve Engine.AnimationCurve
+---@field StableToClearTime number
+---@field ClearToFiLLTime number
+---@field afterClearSameSymbolInTime number
+---@field afterClearSameSymbolInCurve Engine.AnimationCurve
+---@field freespinFinishToResultPanel number
+---@field waitForBoomEffect number
+---@field showBoomEffectTimeLength number
+---@field reelStopWaitShowPaytable number
+Tovela.SlotCommonCreator = {}
+function Tovela.SlotCommonCreator:Create() end
+---@param reel Tovela.CommonSlotSymbolList
+---@param symbolHight number
+function Tovela.SlotCommonCreator:AddSymbol(reel, symbolHight) end
+function Tovela.SlotCommonCreator:CopyCurve() end
+
+---one reel of a single-reel board: stacked layout, spin step
+---@class Tovela.SlotReelConfig : Engine.Behaviour
+---@field reelMgr Tovela.SlotReelMgr
+---@field symbls Tovela.Symbol[]
+---@field symbolHeight number
+---@field symbolWidth number
+---@field startSpeed number
+---@field loopSpeed number
+---@field endSpeed number
+---@field startCurve Engine.AnimationCurve
+---@field loopCurve Engine.AnimationCurve
+---@field endCurve Engine.AnimationCurve
+---@field wild3Curve Engine.AnimationCurve
+---@field index integer
+Tovela.SlotReelConfig = {}
+function Tovela.SlotReelConfig:Init() end
+function Tovela.SlotReelConfig:Play() end
+
+---the settings single-reel boards share
+---@class Tovela.SlotReelMgr : Engine.Behaviour
+---@field reelCount integer
+---@field reelWidth number
+---@field symbolHeight number
+---@field symbolWidth number
+---@field playDelay number
+---@field startCurve Engine.AnimationCurve
+---@field loopCurve Engine.AnimationCurve
+---@field wild3Curve Engine.AnimationCurve
+---@field startSpeed number
+---@field loopSpeed number
+---@field endSpeed number
+---@field isStop boolean
+Tovela.SlotReelMgr = {}
+
+---the three curves of a respin
+---@class Tovela.SlotRespinConfig : Engine.Behaviour
+---@field startCurve Engine.AnimationCurve
+---@field loopCurve Engine.AnimationCurve
+---@field endCurve Engine.AnimationCurve
+Tovela.SlotRespinConfig = {}
+
 ---plays music, pooled game sounds and one looped sound by bundle and clip name
 ---@class Tovela.SoundPlayerManager : Engine.Behaviour
 ---@field Instance Tovela.SoundPlayerManager
@@ -4028,6 +4351,69 @@ function Tovela.StreamBufferPool.GetBuffer(streamBuffer, start, length) end
 function Tovela.StreamBufferPool.DeepCopy(bytes) end
 ---@param buffer string
 function Tovela.StreamBufferPool.RecycleBuffer(buffer) end
+
+---one cell of a single-reel board, with a size multiplier and an overlay
+---@class Tovela.Symbol : Engine.Behaviour
+---@field LocalPosition Engine.Vector3
+---@field skelecionGraphic Engine.SkeletonView
+---@field rect Engine.RectTransform
+---@field symbolMultpl integer
+---@field icon Engine.Image
+---@field bg Engine.GameObject
+---@field symbolId string
+---@field child Engine.GameObject
+Tovela.Symbol = {}
+---@param xParam number
+---@param yParam number
+function Tovela.Symbol:SetHight(xParam, yParam) end
+---@param sprite Engine.Sprite
+function Tovela.Symbol:SetImage(sprite) end
+---@param material Engine.Material
+function Tovela.Symbol:SetBlur(material) end
+---@return boolean
+function Tovela.Symbol:ChildIsNull() end
+---@param child Engine.GameObject
+---@param layer integer
+function Tovela.Symbol:AddChild(child, layer) end
+function Tovela.Symbol:RemoveChild() end
+---@param name string
+function Tovela.Symbol:PlayRigAnimation(name) end
+function Tovela.Symbol:PauseRigAniamtion() end
+function Tovela.Symbol:SetChildLayer() end
+---@param isShow boolean
+function Tovela.Symbol:SetBgShowState(isShow) end
+---@param childName string
+function Tovela.Symbol:ShowChild(childName) end
+---@param childName string
+function Tovela.Symbol:HideChild(childName) end
+
+---a named image of a symbol cell (a copy in scripts)
+---@class Tovela.SymbolIconTemplate
+---@field iconName string
+---@field icon Engine.Image
+---@overload fun(): Tovela.SymbolIconTemplate
+Tovela.SymbolIconTemplate = {}
+
+---a named sub-object of a symbol cell (a copy in scripts)
+---@class Tovela.SymbolSceneObjectTemplate
+---@field sceneObjectName string
+---@field _gameoObject Engine.GameObject
+---@overload fun(): Tovela.SymbolSceneObjectTemplate
+Tovela.SymbolSceneObjectTemplate = {}
+
+---a named plain label of a symbol cell (a copy in scripts)
+---@class Tovela.SymbolTextOldTemplate
+---@field textOldName string
+---@field textOld Engine.Text
+---@overload fun(): Tovela.SymbolTextOldTemplate
+Tovela.SymbolTextOldTemplate = {}
+
+---a named rich-text label of a symbol cell (a copy in scripts)
+---@class Tovela.SymbolTxtTemplate
+---@field txtName string
+---@field txt Engine.RichLabel
+---@overload fun(): Tovela.SymbolTxtTemplate
+Tovela.SymbolTxtTemplate = {}
 
 ---the WebSocket client of the game server
 ---@class Tovela.TovelaWebSocket : Engine.Behaviour
@@ -4165,3 +4551,64 @@ function Tovela.WebViewTool:ViewLoadUrl(url, initCallBack) end
 ---@param url string
 ---@param initCallBack fun()
 function Tovela.WebViewTool:LoadUrl(url, initCallBack) end
+
+---one reel of a Zeus board
+---@class Tovela.ZeusReel : Engine.Behaviour
+---@field creator Tovela.ZeusReelCreator
+---@field list Tovela.ZeusSymbol[]
+Tovela.ZeusReel = {}
+
+---builds a Zeus board's grid; its timing table for the scripts
+---@class Tovela.ZeusReelCreator : Engine.Behaviour
+---@field symbolTemplate Tovela.ZeusSymbol
+---@field reelTemplate Tovela.ZeusReel
+---@field reelCount integer
+---@field reelItemCount integer
+---@field reelWidth integer
+---@field ReelParent Engine.Transform
+---@field reelTimeInterval number
+---@field reelDisappearTimeInterval number
+---@field waitDisappearReelTime number
+---@field waitFastDisappearReelTime number
+---@field showSymbolTimeInterval number
+---@field disappearSymbolTimeInterval number
+---@field showTimeLength number
+---@field showCurve Engine.AnimationCurve
+---@field disappearTimeLength number
+---@field disappearCurve Engine.AnimationCurve
+---@field showFastTimeLength number
+---@field showwFastCurve Engine.AnimationCurve
+---@field disappearFastTimeLength number
+---@field disappearFastCurve Engine.AnimationCurve
+---@field waitForBoomEffect number
+---@field showBoomEffectTimeLength number
+---@field reelStopWaitShowPaytable number
+Tovela.ZeusReelCreator = {}
+function Tovela.ZeusReelCreator:Create() end
+---@param reel Tovela.ZeusReel
+---@param symbolHight number
+function Tovela.ZeusReelCreator:AddSymbol(reel, symbolHight) end
+
+---one symbol cell of a Zeus board with its animated overlay
+---@class Tovela.ZeusSymbol : Engine.Behaviour
+---@field creator Tovela.ZeusReelCreator
+---@field index integer
+---@field symbolId integer
+---@field tool Tovela.FlyTool
+---@field rigParent Engine.Transform
+---@field rig Engine.Transform
+---@field icon Engine.Image
+Tovela.ZeusSymbol = {}
+---@param child Engine.Transform
+function Tovela.ZeusSymbol:AddChild(child) end
+---@param animationName string
+function Tovela.ZeusSymbol:PlayRigAnimation(animationName) end
+function Tovela.ZeusSymbol:PauseRigAniamtion() end
+---@param order integer
+function Tovela.ZeusSymbol:SetOrder(order) end
+---@param content string
+function Tovela.ZeusSymbol:SetTimes(content) end
+---@param tarPos Engine.Vector3
+---@param time number
+---@param oncomplate? fun()|nil
+function Tovela.ZeusSymbol:FlyPos(tarPos, time, oncomplate) end
