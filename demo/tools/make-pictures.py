@@ -4,7 +4,8 @@
 The PNGs are committed; run this again only to change them:
     demo/tools/make-pictures.py
 It writes the loading screen's background and logo and the lobby's banner for content version 1
-(demo/content) and the new background and the keno game's ball for version 2 (demo/update).
+(demo/content) and the new background, the keno game's ball and the slot game's symbols and win
+glow for version 2 (demo/update).
 """
 import math
 import os
@@ -76,6 +77,44 @@ def ball(size=32):
     return png(size, size, pixel)
 
 
+# The slot game's symbols: one flat shape each on a dark tile, 48 pixels square.
+SYMBOLS = {
+    "cherry": (220, 30, 50),
+    "bell": (240, 190, 40),
+    "bar": (170, 170, 180),
+    "seven": (230, 60, 30),
+    "wild": (150, 60, 210),
+}
+
+
+def symbol(name, size=48):
+    colour = SYMBOLS[name]
+    c = (size - 1) / 2
+
+    def inside(x, y):
+        dx, dy = (x - c) / c, (y - c) / c
+        if name == "cherry":
+            return math.hypot(dx + 0.3, dy - 0.3) < 0.35 or math.hypot(dx - 0.3, dy - 0.3) < 0.35
+        if name == "bell":
+            return abs(dx) < 0.3 + 0.4 * (dy + 1) / 2 and -0.7 < dy < 0.6
+        if name == "bar":
+            return abs(dx) < 0.75 and abs(dy) < 0.3
+        if name == "seven":
+            return (dy < -0.5 and abs(dx) < 0.6) or (dy >= -0.5 and abs(dx + dy * 0.4) < 0.18 and dy < 0.8)
+        return abs(dx) + abs(dy) < 0.8  # wild: a diamond
+
+    return png(size, size, lambda x, y: colour + (255,) if inside(x, y) else (25, 20, 40, 255))
+
+
+def glow(size=32):
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c) / c
+        return (255, 230, 120, int(255 * max(0.0, 1.0 - abs(d - 0.7) * 4)))
+    return png(size, size, pixel)
+
+
 def write(relative, data):
     path = os.path.join(DEMO, relative)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -90,6 +129,9 @@ def main():
     write("content/bundles/lobby/main/banner.png", banner())
     write("update/files/bg.png", background((90, 20, 60), (20, 5, 25)))
     write("update/bundles/game_keno/ball.png", ball())
+    for name in SYMBOLS:
+        write(f"update/bundles/game_slot/{name}.png", symbol(name))
+    write("update/bundles/game_slot/glow.png", glow())
 
 
 if __name__ == "__main__":

@@ -21,6 +21,13 @@ void Check(bool ok) {
 }
 }  // namespace
 
+// libsndfile 1.2.0 leaks the Vorbis stream information (about 6 KB) when it refuses a damaged
+// Ogg Vorbis header: it calls vorbis_info_init and returns without vorbis_info_clear. The leak is
+// the packaged library's, not ours, and costs a phone a few kilobytes per damaged file (which the
+// content build and the update's digests keep off it); it is suppressed here so that every other
+// leak still stops the fuzzer.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)kSetUp;
     auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);

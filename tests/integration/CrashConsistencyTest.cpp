@@ -127,9 +127,17 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
     ASSERT_EQ(Wait(probe, 60), 0);
     const double fullRun = std::chrono::duration<double>(Clock::now() - started).count();
 
+    // Kills land uniformly within the time a boot takes. A machine busier than during the probe
+    // makes boots slower and kills land earlier in them: a round that ended before any manifest
+    // was written widens the window for the next, and rounds go on (up to three times as many)
+    // until half of them had files to verify.
+    double window = fullRun * 1.1;
+    const int wanted = std::max(1, rounds / 2);
     bool manifestWritten = false;  // since the install last started over
     int verified = 0;               // rounds whose manifest named files to check
-    for (int round = 2; round < rounds + 2; ++round) {
+    int round = 1;
+    for (int made = 0; made < rounds || (verified < wanted && made < rounds * 3); ++made) {
+        ++round;
         // Now and then the install starts over, so kills also land in the first-start copy.
         if (round % 5 == 0) {
             std::filesystem::remove_all(dataDir);
@@ -139,7 +147,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
         current = NextVersion(current, round, rng);
         pid_t child = Spawn(dataDir, 60);
         ASSERT_GT(child, 0);
-        std::uniform_real_distribution<double> when(0.0, fullRun * 1.1);
+        std::uniform_real_distribution<double> when(0.0, window);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
         kill(child, SIGKILL);
         int status = 0;
@@ -151,18 +159,22 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
         size_t records = ExpectConsistent(dataDir, round, manifestWritten);
         if (HasFailure()) return;
         if (std::filesystem::exists(dataDir + "/versions.csv")) manifestWritten = true;
-        if (records > 0) ++verified;
+        if (records > 0) {
+            ++verified;
+        } else if (!finished) {
+            window = std::min(window * 1.25, fullRun * 8);
+        }
     }
     // Kills that all landed before the first manifest would prove nothing.
-    EXPECT_GE(verified, rounds / 2) << "too few rounds had an installed manifest to check";
+    EXPECT_GE(verified, wanted) << "too few rounds had an installed manifest to check";
 
     // Left alone, the last run completes the newest version.
     pid_t last = Spawn(dataDir, 60);
     ASSERT_EQ(Wait(last, 60), 0);
-    ExpectConsistent(dataDir, rounds + 2, manifestWritten);
+    ExpectConsistent(dataDir, round + 1, manifestWritten);
     auto parsed = VersionInfo::Parse(ReadBytes(dataDir + "/versions.csv"), true);
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed.info->version, "1.0." + std::to_string(rounds + 1));
+    EXPECT_EQ(parsed.info->version, "1.0." + std::to_string(round));
     for (const auto& f : current) EXPECT_EQ(ReadBytes(dataDir + "/" + f.path), f.bytes) << f.path;
 }
 

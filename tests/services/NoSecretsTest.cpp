@@ -43,7 +43,9 @@ protected:
 TEST_F(NoSecretsTest, NoKeyOrTokenReachesALogTheJournalOrTheCollector) {
     FaultServer server;
     ASSERT_TRUE(server.IsRunning());
-    server.SetFault("/collect", Fault::Status(503).Times(1));
+    // The first batch waits at the collector until the journal has been read: the events are
+    // still queued then however fast the machine delivers. It then fails once (a warning).
+    server.SetFault("/collect", Fault::Status(503).Times(1).Held());
     auto& settings = Engine::ServiceSettings::Get();
     settings.attributionBackend = Engine::AttributionBackendKind::Collector;
     settings.collectorUrl = server.Url("/collect");
@@ -88,6 +90,7 @@ TEST_F(NoSecretsTest, NoKeyOrTokenReachesALogTheJournalOrTheCollector) {
     for (const char* file : {"services.db", "services.db-wal"})
         EXPECT_EQ(Leak(ReadAll(root_ / "persistent" / file)), "") << file;
 
+    server.Release("/collect");
     ASSERT_TRUE(RunUntil([&] { return JournalEvents().empty(); }, 2000, 10));
     for (const auto& r : server.Requests()) {
         std::string text = r.path + r.query + r.body;

@@ -63,6 +63,7 @@ struct Fault {
     static Fault CloseAfterAnswer();
 
     Fault& Times(int n) { times = n; return *this; }
+    Fault& Held() { hold = true; return *this; }  // any fault, answered once released
     Fault& WithDelay(double seconds) { delaySeconds = seconds; return *this; }
     Fault& WithHeader(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));

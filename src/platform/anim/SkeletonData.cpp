@@ -1,10 +1,28 @@
 #include "platform/anim/SkeletonData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/media/AssetJson.h"
 
 namespace Engine {
+
+void SkeletonRegion::Prepare() {
+    const float r = angle * Mathf::Deg2Rad;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const float hw = size.x * scale.x / 2, hh = size.y * scale.y / 2;
+    const Vector2 c[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int k = 0; k < 4; ++k) corners[k] = {position.x + cs * c[k].x - sn * c[k].y, position.y + sn * c[k].x + cs * c[k].y};
+    if (sprite && sprite->texture()) {
+        const Rect px = sprite->rect();
+        const float tw = static_cast<float>(sprite->texture()->width()), th = static_cast<float>(sprite->texture()->height());
+        const float u0 = px.xMin() / tw, v0 = px.yMin() / th, u1 = px.xMax() / tw, v1 = px.yMax() / th;
+        uvs[0] = {u0, v0};
+        uvs[1] = {u1, v0};
+        uvs[2] = {u1, v1};
+        uvs[3] = {u0, v1};
+    }
+}
 
 int SkeletonSlotData::FindRegion(std::string_view n) const {
     for (size_t i = 0; i < regions.size(); ++i)
@@ -66,6 +84,7 @@ SkeletonRegion ReadRegion(const std::string& name, const JsonNode& r, const Skel
     } else if (region.sprite) {
         region.size = region.sprite->rect().size();
     }
+    region.Prepare();
     return region;
 }
 

@@ -45,6 +45,11 @@ struct SkeletonRegion {
     float angle = 0;
     Vector2 scale{1, 1};
     Vector2 size{0, 0};              // the sprite's size in skeleton units when not given
+    // Worked out once from the above: the corners in the bone's space (lower left, lower
+    // right, upper right, upper left) and their texture coordinates.
+    Vector2 corners[4];
+    Vector2 uvs[4]{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    void Prepare();
 };
 
 struct SkeletonSlotData {

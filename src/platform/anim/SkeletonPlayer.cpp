@@ -10,6 +10,7 @@ namespace Engine {
 namespace {
 
 const std::string kEmptyName = "<empty>";
+constexpr float kEndTolerance = 1e-4f;
 
 // The value of a channel at time t, written to `out` (Width() numbers).
 void SampleChannel(const SkeletonChannel& ch, float t, float* out) {
@@ -33,9 +34,13 @@ void SampleChannel(const SkeletonChannel& ch, float t, float* out) {
 }
 
 float LerpAngle(float from, float to, float m) {
-    float d = std::fmod(to - from, 360.f);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
+    float d = to - from;
+    // The short way round; fmod only for the rare difference beyond a turn.
+    if (d > 180 || d < -180) {
+        d = std::fmod(d, 360.f);
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+    }
     return from + d * m;
 }
 
@@ -52,7 +57,11 @@ float SkeletonTrack::animationTime() const {
     return std::fmod(trackTime_, d);
 }
 
-SkeletonPlayer::SkeletonPlayer(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
+SkeletonPlayer::SkeletonPlayer(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+    // Room for the callbacks of a busy frame, so that steady play allocates nothing.
+    pending_.reserve(16);
+    draining_.reserve(16);
+}
 
 bool SkeletonPlayer::CheckTrack(int track, const char* what) const {
     if (track >= 0 && track < kMaxTracks) return true;
@@ -186,7 +195,8 @@ std::shared_ptr<SkeletonTrack> SkeletonPlayer::GetCurrent(int track) const {
     return tracks_[static_cast<size_t>(track)];
 }
 
-void SkeletonPlayer::QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float from, float to, bool inclusive) {
+void SkeletonPlayer::QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float from, float to, bool inclusive,
+                               bool withEvents) {
     if (!e->clip_ || to < 0) return;
     if (from < 0) {
         from = 0;
@@ -195,6 +205,7 @@ void SkeletonPlayer::QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float fr
     const SkeletonClip& clip = *e->clip_;
     const float d = clip.duration;
     auto fire = [&](float base) {
+        if (!withEvents) return;
         for (const SkeletonEventKey& k : clip.events) {
             const float t = base + k.time;
             if ((inclusive ? t >= from : t > from) && t <= to) pending_.push_back({Kind::Fire, e, &k, k.time});
@@ -211,7 +222,9 @@ void SkeletonPlayer::QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float fr
     }
     if (!e->loop) {
         fire(0);
-        if ((inclusive ? d >= from : d > from) && d <= to) {
+        // Once, and a hair early rather than never: an entry mixing out over exactly its
+        // remaining time may have its mix end a rounding error before its own end.
+        if (e->completions_ == 0 && to >= d - kEndTolerance) {
             ++e->completions_;
             pending_.push_back({Kind::Complete, e, nullptr, 0});
         }
@@ -237,13 +250,18 @@ void SkeletonPlayer::Advance(size_t track, float dt) {
     const float step = dt * e->timeScale;
     const float before = e->trackTime_;
     e->trackTime_ += step;
-    QueueKeys(e, before, e->trackTime_, e->fresh_);
+    QueueKeys(e, before, e->trackTime_, e->fresh_, true);
     if (step != 0 || e->trackTime_ >= 0) e->fresh_ = false;
 
     // The entries mixing out go on in time and are dropped once the mix is done.
     for (SkeletonTrack* link = e.get(); link->mixingFrom_; link = link->mixingFrom_.get()) {
         link->mixTime_ += dt;
-        link->mixingFrom_->trackTime_ += dt * link->mixingFrom_->timeScale;
+        const std::shared_ptr<SkeletonTrack>& out = link->mixingFrom_;
+        const float outBefore = out->trackTime_;
+        out->trackTime_ += dt * out->timeScale;
+        // An entry on its way out still reaches its end (a queued follower overlaps it by the
+        // mix), but its event keys stay silent.
+        QueueKeys(out, outBefore, out->trackTime_, false, false);
         if (link->mixTime_ >= link->mixDuration) {
             EndChain(link->mixingFrom_);
             link->mixingFrom_.reset();
@@ -262,7 +280,7 @@ void SkeletonPlayer::Advance(size_t track, float dt) {
         TrimChain(*next);
         tracks_[track] = next;
         pending_.push_back({Kind::Start, next, nullptr, 0});
-        QueueKeys(next, 0, next->trackTime_, true);
+        QueueKeys(next, 0, next->trackTime_, true, true);
         next->fresh_ = next->trackTime_ == 0;
         if (next->mixTime_ >= next->mixDuration) {
             EndChain(e);

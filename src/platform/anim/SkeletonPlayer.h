@@ -16,7 +16,8 @@
 // moved, so a callback may set animations on any track. Event keys fire once each time play
 // passes them, also when a long frame passes several at once or several loops (up to
 // kMaxLoopsPerUpdate loops per update); a key at time 0 fires when the entry starts. Only the
-// current entry of a track raises events; one that mixes out is silent.
+// current entry of a track raises events; one that mixes out still completes (a queued entry
+// overlaps the end of the one before it by its mix) but its event keys are silent.
 //
 // An unknown animation name logs an error naming the animation and changes nothing.
 #pragma once
@@ -154,7 +155,7 @@ private:
     void EndChain(const std::shared_ptr<SkeletonTrack>& entry);
     void TrimChain(SkeletonTrack& head);
     void Advance(size_t track, float dt);
-    void QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float from, float to, bool inclusive);
+    void QueueKeys(const std::shared_ptr<SkeletonTrack>& e, float from, float to, bool inclusive, bool withEvents);
     void Evaluate(const SkeletonTrack& e, std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots,
                   size_t depth);
     void ApplyClip(const SkeletonTrack& e, std::vector<SkeletonBone>& bones, std::vector<SkeletonSlot>& slots) const;

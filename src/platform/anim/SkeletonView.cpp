@@ -7,6 +7,10 @@
 
 namespace Engine {
 
+namespace {
+const std::shared_ptr<Texture2D> kNoTexture;
+}  // namespace
+
 void SkeletonView::SetSkeletonData(std::shared_ptr<SkeletonData> data) {
     data_ = std::move(data);
     pose_.reset();
@@ -100,38 +104,22 @@ void SkeletonView::RebuildMesh() {
         const SkeletonSlotData& sd = slotData[s];
         const SkeletonRegion& region = sd.regions[static_cast<size_t>(slot.region)];
         const SkeletonBone& bone = bones[static_cast<size_t>(sd.bone)];
-        // The rectangle's corners in the bone's space, then the skeleton's.
-        const float r = region.angle * Mathf::Deg2Rad;
-        const float cs = std::cos(r), sn = std::sin(r);
-        const float hw = region.size.x * region.scale.x / 2, hh = region.size.y * region.scale.y / 2;
-        const Vector2 corners[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
         const int base = static_cast<int>(m.vertices.size());
-        for (const Vector2& c : corners) {
-            const Vector2 inBone{region.position.x + cs * c.x - sn * c.y, region.position.y + sn * c.x + cs * c.y};
-            const Vector2 p = bone.LocalToWorld(inBone);
+        for (int k = 0; k < 4; ++k) {
+            const Vector2 p = bone.LocalToWorld(region.corners[k]);
             m.vertices.push_back({p.x, p.y, 0});
+            m.uv.push_back(region.uvs[k]);
         }
-        Rect uvRect(0, 0, 1, 1);
-        std::shared_ptr<Texture2D> texture;
-        if (region.sprite && region.sprite->texture()) {
-            texture = region.sprite->texture();
-            const Rect px = region.sprite->rect();
-            const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-            uvRect = Rect(px.x / tw, px.y / th, px.width / tw, px.height / th);
-        }
-        m.uv.push_back({uvRect.xMin(), uvRect.yMin()});
-        m.uv.push_back({uvRect.xMax(), uvRect.yMin()});
-        m.uv.push_back({uvRect.xMax(), uvRect.yMax()});
-        m.uv.push_back({uvRect.xMin(), uvRect.yMax()});
+        const std::shared_ptr<Texture2D>* texture = region.sprite ? &region.sprite->texture() : &kNoTexture;
         const Color c{color.r * slot.tint.r, color.g * slot.tint.g, color.b * slot.tint.b, color.a * slot.tint.a};
         for (int k = 0; k < 4; ++k) m.colors.push_back(c);
         const int start = static_cast<int>(m.triangles.size());
         for (int k : {0, 1, 2, 2, 3, 0}) m.triangles.push_back(base + k);
         // Consecutive regions of one texture share a sub-mesh.
-        if (!m.subMeshes.empty() && m.subMeshes.back().texture == texture) {
+        if (!m.subMeshes.empty() && m.subMeshes.back().texture == *texture) {
             m.subMeshes.back().indexCount += 6;
         } else {
-            m.subMeshes.push_back({start, 6, texture});
+            m.subMeshes.push_back({start, 6, *texture});
         }
     }
 }

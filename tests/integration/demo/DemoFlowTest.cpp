@@ -70,12 +70,34 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
                                 "[GameMain] server offers content 1.0.1 to channel 10000",
                                 "[GameMain] game_keno needs ", "[GameMain] game_keno downloaded",
                                 "[GameMain] keno round: 3 hits, pays 5", "[GameMain] keno picture: ball loaded",
+                                "[GameMain] keno win: 24 sparks in the air", "[GameMain] keno win: the ball's spin is done",
+                                "[GameMain] keno win: piece shown, ball bounce",
+                                "[GameMain] game_slot needs ", "[GameMain] game_slot downloaded",
+                                "[GameMain] playing game_slot"}));
+    // The slot game: the grid its creator built, the result the script decided, the winners'
+    // overlays, the win label's flight to the balance, and where every symbol came to rest.
+    EXPECT_TRUE(InOrder(r.out, {"[Slot] board built: 5 reels x 3 symbols, reel width 120, symbol height 120",
+                                "[Slot] spin: bet 10, balance 990",
+                                "[Slot] Reel_1 stopped: Symbol_1=bar Symbol_2=seven Symbol_3=cherry\n",
+                                "[Slot] Reel_5 stopped: Symbol_1=bar Symbol_2=cherry Symbol_3=bell\n",
+                                "[Slot] all reels stopped; the pay table shows in 0.3 s",
+                                "[Slot] win: 3 x seven on the middle row pays 50",
+                                "[Slot] overlay on Reel_1/Symbol_2 plays win (track 1, looping true)",
+                                "[Slot] overlay on Reel_3/Symbol_2 plays win (track 1, looping true)",
+                                "[Slot] win label landed on the balance at (250, 220): balance 1040\n",
+                                "[Slot] Reel_1 at x=0: symbols at y=0,120,240\n",
+                                "[Slot] Reel_2 at x=120: symbols at y=0,120,240\n",
+                                "[Slot] Reel_3 at x=240: symbols at y=0,120,240\n",
+                                "[Slot] Reel_4 at x=360: symbols at y=0,120,240\n",
+                                "[Slot] Reel_5 at x=480: symbols at y=0,120,240\n", "[Slot] done",
+                                "[GameMain] game_slot played",
                                 "[GameMain] timer tick 1: click", "[GameMain] timer tick 2: click",
                                 "[GameMain] timer tick 3: click",
                                 "[GameMain] all done, quitting", "[GameMain] OnApplicationQuit",
                                 "tovela-player: the scripts quit the app after "}));
     // Each step ran once although the game's check answers again after its download.
     EXPECT_EQ(r.out.find("timer tick 1"), r.out.rfind("timer tick 1"));
+    EXPECT_EQ(r.out.find("[Slot] spin"), r.out.rfind("[Slot] spin"));
     EXPECT_EQ(r.out.find("[panel]"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 
@@ -123,6 +145,7 @@ TEST_F(DemoTest, ASecondRunFindsTheInstalledContentCurrent) {
     RunResult r = Play();
     ASSERT_EQ(r.exitCode, 0) << r.all();
     EXPECT_TRUE(InOrder(r.out, {"no need update", "StarGame", "[GameMain] game_keno is installed and current",
+                                "[GameMain] game_slot is installed and current", "[Slot] done",
                                 "[GameMain] OnApplicationQuit"}));
     EXPECT_EQ(r.out.find("写入copy verison"), std::string::npos) << "the shipped content was copied again:\n" << r.out;
     EXPECT_EQ(FilesFetched(server_->Requests().substr(requestsBefore)), std::set<std::string>{});

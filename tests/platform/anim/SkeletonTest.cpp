@@ -200,6 +200,7 @@ TEST(Skeleton, QueuesEmptiesAndClearsWithCallbacksThatMaySetAnimations) {
     EXPECT_EQ(lift->mixingFrom(), swing.get());
     player.Update(0.4f);
     EXPECT_EQ(lift->mixingFrom(), nullptr);
+    EXPECT_TRUE(swing->IsComplete()) << "mixing out, it still reached its end";
     EXPECT_EQ(log, (std::vector<std::string>{"start swing", "start lift", "end swing"}));
 
     // A completion handler may set the next animation on its own track.

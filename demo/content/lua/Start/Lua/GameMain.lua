@@ -61,23 +61,23 @@ steps[#steps + 1] = function(done)
     end)
 end
 
-local function lobbyHasGame()
+local function lobbyHasGame(game)
     for _, name in ipairs(Lobby.games) do
-        if name == GAME then return true end
+        if name == (game or GAME) then return true end
     end
     return false
 end
 
--- 3. The game, downloaded on demand.
-steps[#steps + 1] = function(done)
-    if not lobbyHasGame() then
-        say("this content has no game to download")
+-- A game downloaded on demand.
+local function download(game, done)
+    if not lobbyHasGame(game) then
+        say("this content has no " .. game .. " to download")
         done()
         return
     end
     -- The check's callback stays with the game: it answers again after each download.
     local answered = false
-    Update:StartCheckOneGameUpdate(GAME, function(name, bytes)
+    Update:StartCheckOneGameUpdate(game, function(name, bytes)
         if answered then return end
         answered = true
         if bytes == 0 then
@@ -101,6 +101,34 @@ steps[#steps + 1] = function(done)
     end)
 end
 
+-- 3. The keno game, downloaded on demand.
+steps[#steps + 1] = function(done)
+    download(GAME, done)
+end
+
+-- The win of a round, shown by the game's animated piece "Win" (docs/animation.md walks
+-- through its files): the animator's trigger pops the piece in and lets the sparks fly, the
+-- skeletal ball spins once and then bounces.
+local function celebrate(done)
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(GAME, "Win", GAME))
+    local animator = piece:GetComponent("Animator")
+    local ball = piece.transform:Find("Ball").gameObject:GetComponent("SkeletonView")
+    local spin = ball:SetAnimation(0, "spin", false)
+    spin.onComplete = function(track) say("keno win: the ball's " .. track.animationName .. " is done") end
+    ball:AddAnimation(0, "bounce", true, 0)
+    animator:SetTrigger("win")
+    Tovela.LuaTimer.AddDelay(500, function()
+        local sparks = piece.transform:Find("Sparkle").gameObject:GetComponent("ParticleSystem")
+        say(string.format("keno win: %d sparks in the air", sparks.particleCount))
+        Tovela.LuaTimer.AddDelay(500, function()
+            local shown = animator:GetCurrentAnimatorStateInfo(0):IsName("show")
+            say(string.format("keno win: piece %s, ball %s", shown and "shown" or "hidden", ball:GetCurrent(0).animationName))
+            Engine.Object.Destroy(piece)
+            done()
+        end)
+    end)
+end
+
 -- 4. The game's own scripts and assets.
 steps[#steps + 1] = function(done)
     if not lobbyHasGame() then
@@ -116,12 +144,37 @@ steps[#steps + 1] = function(done)
     RM:GetRawImageSync(GAME, "ball", function(texture, picture)
         if texture == nil then fail(GAME .. "/" .. picture .. " is missing") end
         say("keno picture: " .. picture .. " loaded")
-        Rules.Release()
-        done()
+        celebrate(function()
+            Rules.Release()
+            done()
+        end)
     end, GAME)
 end
 
--- 5. Timers: a repeating one three times, each tick with the lobby's click sound (the bundle
+-- 5. Further games, each downloaded on demand and then played by its own module's Play(done):
+-- its Lua bundle is opened and the module required. One line per game.
+local GAMES = {
+    { name = "game_slot", lua = "Game_Slot", module = "Game_Slot.Main" },
+}
+for _, game in ipairs(GAMES) do
+    steps[#steps + 1] = function(done)
+        download(game.name, done)
+    end
+    steps[#steps + 1] = function(done)
+        if not lobbyHasGame(game.name) then
+            done()
+            return
+        end
+        RM:LoadLuaModule(game.lua)
+        say("playing " .. game.name)
+        require(game.module).Play(function()
+            say(game.name .. " played")
+            done()
+        end)
+    end
+end
+
+-- 6. Timers: a repeating one three times, each tick with the lobby's click sound (the bundle
 -- of the buttons' click sound), then a one-shot that quits.
 steps[#steps + 1] = function(done)
     local count = 0
