@@ -373,6 +373,43 @@ function Engine.Behaviour:CancelInvoke() end
 ---@return boolean
 function Engine.Behaviour:IsInvoking() end
 
+---an axis-aligned box: centre and extents (a copy in scripts)
+---@class Engine.Bounds
+---@field center Engine.Vector3
+---@field extents Engine.Vector3
+---@field size Engine.Vector3
+---@field min Engine.Vector3
+---@field max Engine.Vector3
+---@overload fun(center: Engine.Vector3, size: Engine.Vector3): Engine.Bounds
+---@overload fun(): Engine.Bounds
+Engine.Bounds = {}
+---@param min Engine.Vector3
+---@param max Engine.Vector3
+function Engine.Bounds:SetMinMax(min, max) end
+---@param point Engine.Vector3
+---@return boolean
+function Engine.Bounds:Contains(point) end
+---@param point Engine.Vector3
+function Engine.Bounds:Encapsulate(point) end
+---@param bounds Engine.Bounds
+function Engine.Bounds:Encapsulate(bounds) end
+---@param amount number
+function Engine.Bounds:Expand(amount) end
+---@param amount Engine.Vector3
+function Engine.Bounds:Expand(amount) end
+---@param bounds Engine.Bounds
+---@return boolean
+function Engine.Bounds:Intersects(bounds) end
+---@param ray Engine.Ray
+---@return any
+function Engine.Bounds:IntersectRay(ray) end
+---@param point Engine.Vector3
+---@return Engine.Vector3
+function Engine.Bounds:ClosestPoint(point) end
+---@param point Engine.Vector3
+---@return number
+function Engine.Bounds:SqrDistance(point) end
+
 ---a clickable widget
 ---@class Engine.Button : Engine.Selectable
 ---@field onClick Engine.ButtonClickedEvent
@@ -479,6 +516,14 @@ function Engine.Debug.Log(message) end
 function Engine.Debug.LogWarning(message) end
 ---@param message string
 function Engine.Debug.LogError(message) end
+
+---@enum Engine.DeviceType
+Engine.DeviceType = {
+    Unknown = 0,
+    Handheld = 1,
+    Console = 2,
+    Desktop = 3,
+}
 
 ---ease numbers: 0 the default ease, 1 linear, then in / out / in-out triples
 ---@enum Engine.Ease
@@ -1192,6 +1237,26 @@ function Engine.PlayerPrefs.DeleteKey(key) end
 function Engine.PlayerPrefs.DeleteAll() end
 function Engine.PlayerPrefs.Save() end
 
+---one pointer's state at a UI event (a copy in scripts)
+---@class Engine.PointerEventData
+---@field pointerId integer
+---@field button integer
+---@field position Engine.Vector2
+---@field delta Engine.Vector2
+---@field pressPosition Engine.Vector2
+---@field clickCount integer
+---@field clickTime number
+---@field dragging boolean
+---@field eligibleForClick boolean
+---@field pointerEnter Engine.GameObject
+---@field pointerPress Engine.GameObject
+---@field pointerDrag Engine.GameObject
+---@field worldPosition Engine.Vector3
+---@field pressWorldPosition Engine.Vector3
+Engine.PointerEventData = {}
+---@return boolean
+function Engine.PointerEventData:IsPointerMoving() end
+
 ---a push message: sender, data pairs, notification text
 ---@class Engine.PushMessage
 ---@field From string
@@ -1294,6 +1359,24 @@ Engine.Rect = {}
 ---@param point Engine.Vector2
 ---@return boolean
 function Engine.Rect:Contains(point) end
+
+---offsets of a rectangle's four edges, in pixels (a copy in scripts)
+---@class Engine.RectOffset
+---@field left integer
+---@field right integer
+---@field top integer
+---@field bottom integer
+---@field horizontal integer
+---@field vertical integer
+---@overload fun(left: integer, right: integer, top: integer, bottom: integer): Engine.RectOffset
+---@overload fun(): Engine.RectOffset
+Engine.RectOffset = {}
+---@param rect Engine.Rect
+---@return Engine.Rect
+function Engine.RectOffset:Add(rect) end
+---@param rect Engine.Rect
+---@return Engine.Rect
+function Engine.RectOffset:Remove(rect) end
 
 ---placement of a UI element in its parent's rectangle
 ---@class Engine.RectTransform : Engine.Transform
@@ -2073,6 +2156,20 @@ function Engine.SortingLayer.GetLayerValueFromName(name) end
 ---@class Engine.Sprite : Engine.Object
 ---@field pivot Engine.Vector2
 Engine.Sprite = {}
+
+---the device model and id, the operating system, memory and processors
+---@class Engine.SystemInfo
+---@field deviceModel string
+---@field deviceName string
+---@field deviceUniqueIdentifier string
+---@field deviceType integer
+---@field operatingSystem string
+---@field operatingSystemFamily string
+---@field systemMemorySize integer
+---@field processorCount integer
+---@field processorType string
+---@field graphicsDeviceName string
+Engine.SystemInfo = {}
 
 ---a started frame task; yield it to wait for its end
 ---@class Engine.TaskHandle
@@ -3225,6 +3322,15 @@ Engine.WrapMode = {
     PingPong = 2,
 }
 
+---a list view that reveals its items at a paced rate
+---@class Tovela.ABaseLoopView : Engine.Behaviour
+Tovela.ABaseLoopView = {}
+function Tovela.ABaseLoopView:ResetDisplayInterval() end
+---@return integer
+function Tovela.ABaseLoopView:GetLastDisplayIndex() end
+---@param count integer
+function Tovela.ABaseLoopView:CalculateSize(count) end
+
 ---Adjust attribution: business events by name
 ---@class Tovela.ADJustMgr : Engine.Behaviour
 ---@field Instance Tovela.ADJustMgr
@@ -3243,6 +3349,13 @@ function Tovela.ADJustMgr:AddDeposit(eventName, amount, currency) end
 ---@param key string
 ---@param value string
 function Tovela.ADJustMgr:AddEventWithParameter(eventName, key, value) end
+
+---relays animation events to a script
+---@class Tovela.AnimatorEvent : Engine.Behaviour
+---@field OnEvent fun(a1: string)
+Tovela.AnimatorEvent = {}
+---@param _eventName string
+function Tovela.AnimatorEvent:Event(_eventName) end
 
 ---the app-update prompt's input
 ---@class Tovela.AppVersionConfig
@@ -3263,6 +3376,10 @@ function Tovela.AppsFlyerMgr:Launch(key) end
 ---@param key string
 ---@param value string
 function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
+
+---fixed insets for one phone model
+---@class Tovela.AutoSetAnchorPosForIphonex : Engine.Behaviour
+Tovela.AutoSetAnchorPosForIphonex = {}
 
 ---flies its object along a sampled quadratic Bezier curve
 ---@class Tovela.BezierFly : Engine.Behaviour
@@ -3352,6 +3469,22 @@ function Tovela.BinaryWriter:WriteSingle(value) end
 function Tovela.BinaryWriter:WriteDouble(value) end
 function Tovela.BinaryWriter:Flush() end
 
+---a long press with its own events
+---@class Tovela.BtnLongPress : Engine.Behaviour
+---@field onPress Tovela.LongPressEvent
+---@field onClick Tovela.LongPressEvent
+---@field onClickUp Tovela.LongPressEvent
+---@field isDown boolean
+---@field isPress boolean
+---@field downTime number
+Tovela.BtnLongPress = {}
+
+---where a click began
+---@class Tovela.ButtonClickPoint : Engine.Behaviour
+---@field OnPointClick fun(a1: Engine.Vector2)
+---@field OnPointClickWordlPosition fun(a1: Engine.Vector3)
+Tovela.ButtonClickPoint = {}
+
 ---builds and reads game-server frames
 ---@class Tovela.ByteBuffer
 ---@overload fun(): Tovela.ByteBuffer
@@ -3393,6 +3526,12 @@ function Tovela.ByteBuffer:ReadBytes() end
 ---@return string
 function Tovela.ByteBuffer:ToBytes() end
 function Tovela.ByteBuffer:Flush() end
+
+---tints a group of images
+---@class Tovela.ChangeImageColor : Engine.Behaviour
+Tovela.ChangeImageColor = {}
+function Tovela.ChangeImageColor:ChangeColor() end
+function Tovela.ChangeImageColor:Reset() end
 
 ---plays the shared click sound on a pointer event of its control
 ---@class Tovela.ClickSound : Engine.Behaviour
@@ -3506,6 +3645,19 @@ Tovela.EngineObjectExtention = {}
 ---@param obj Engine.Object
 ---@return boolean
 function Tovela.EngineObjectExtention.IsNull(obj) end
+
+---an event trigger's pointer events as numbers
+---@class Tovela.EventTriggerUtil : Engine.Behaviour
+---@field onEvent fun(a1: integer)
+Tovela.EventTriggerUtil = {}
+---@param eventData any
+function Tovela.EventTriggerUtil:OnDownCallBack(eventData) end
+---@param eventData any
+function Tovela.EventTriggerUtil:OnUpCallBack(eventData) end
+---@param eventData any
+function Tovela.EventTriggerUtil:OnExitCallBack(eventData) end
+---@param eventData any
+function Tovela.EventTriggerUtil:OnDragCallBack(eventData) end
 
 ---guarded file operations and the content build's helpers
 ---@class Tovela.FileTool
@@ -3716,6 +3868,11 @@ function Tovela.FlyToolStatic.FlyTF(tf, start, tar, time, ease, oncomplate) end
 ---@return Engine.Tweener
 function Tovela.FlyToolStatic.FlyTFRandom(tf, start, tar, time, ease, oncomplate) end
 
+---keeps a background 20 % larger than the screen
+---@class Tovela.FullScreenHelper : Engine.Behaviour
+Tovela.FullScreenHelper = {}
+function Tovela.FullScreenHelper:ApplyFullScreen() end
+
 ---the launcher: boot sequence and content restart
 ---@class Tovela.GameLaunch : Engine.Behaviour
 ---@field uiLoading Tovela.UIInitLoading
@@ -3845,6 +4002,18 @@ function Tovela.HttpTool:HttpPost(url, jsonData) end
 ---@param url string
 ---@param dic table<string, string>
 function Tovela.HttpTool:HttpPost(url, dic) end
+
+---a widget event: listeners are Lua functions
+---@class Tovela.LongPressEvent
+---@field listenerCount integer
+Tovela.LongPressEvent = {}
+---@param listener fun()
+---@return integer
+function Tovela.LongPressEvent:AddListener(listener) end
+---@param id integer
+function Tovela.LongPressEvent:RemoveListener(id) end
+function Tovela.LongPressEvent:RemoveAllListeners() end
+function Tovela.LongPressEvent:Invoke() end
 
 ---a stored script asset, optionally enciphered
 ---@class Tovela.LuaAsset : Engine.Object
@@ -3984,6 +4153,12 @@ Tovela.NativeGalleryHelper = {}
 ---@param callback fun(a1: boolean, a2: string)
 function Tovela.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
 
+---a card group's id
+---@class Tovela.PokerGroupItem : Engine.Behaviour
+Tovela.PokerGroupItem = {}
+---@return integer
+function Tovela.PokerGroupItem:GetID() end
+
 ---one cached asset and the requesters holding it
 ---@class Tovela.ResCatch
 ---@field bundleName string
@@ -4119,6 +4294,46 @@ function Tovela.ResourcesManager:PreLeadAsset(assetBundleName, requesterName) en
 function Tovela.ResourcesManager:LoadImageOnly(imageName, imageUrl) end
 function Tovela.ResourcesManager:ClearLoadImage() end
 
+---clicks on links inside rich text
+---@class Tovela.RichLinkProcess : Engine.Behaviour
+---@field clickCallBack fun(a1: string, a2: string)
+Tovela.RichLinkProcess = {}
+
+---draw order, visibility, tint and fade of one animated piece
+---@class Tovela.RigParam : Engine.Behaviour
+Tovela.RigParam = {}
+---@param order integer
+function Tovela.RigParam:SetOrderinLayer(order) end
+---@param order integer
+function Tovela.RigParam:SetOrderinLayerSame(order) end
+---@param order integer
+function Tovela.RigParam:SetEffectLayer(order) end
+---@param order integer
+function Tovela.RigParam:SetEffectHigher(order) end
+function Tovela.RigParam:HideEffect() end
+function Tovela.RigParam:ShowEffect() end
+function Tovela.RigParam:ReShowEffect() end
+function Tovela.RigParam:HideHigherEffect() end
+function Tovela.RigParam:ShowHigherEffect() end
+function Tovela.RigParam:ReShowHigerEffect() end
+---@param order integer
+function Tovela.RigParam:SetCanvasLayer(order) end
+---@param order integer
+function Tovela.RigParam:SetTopCanvas(order) end
+---@param value number
+---@param target number
+---@param time number
+---@param ease integer
+---@param callback fun()
+function Tovela.RigParam:SetRigAlpha(value, target, time, ease, callback) end
+---@param value number
+---@param target number
+---@param time number
+---@param ease integer
+function Tovela.RigParam:SetRigAlpha(value, target, time, ease) end
+function Tovela.RigParam:SetRigColorGray() end
+function Tovela.RigParam:SetRigColorWhite() end
+
 ---the TCP client's base: connection and callbacks
 ---@class Tovela.RvNetworkBase
 ---@field OnConnect fun(a1: Tovela.RvNetworkBase, a2: integer, a3: string)
@@ -4145,6 +4360,82 @@ function Tovela.RvTcpNetwork:StartAllThread() end
 function Tovela.RvTcpNetwork:StopAllThread() end
 ---@param msgObj string
 function Tovela.RvTcpNetwork:SendMessage(msgObj) end
+
+---the older panel fitter, run on every fixed step
+---@class Tovela.SafeArea : Engine.Behaviour
+Tovela.SafeArea = {}
+---@param island boolean
+function Tovela.SafeArea:SetLand(island) end
+function Tovela.SafeArea:CheckLogic() end
+
+---a panel kept to the usable area of the screen
+---@class Tovela.SafeAreaRect : Engine.Behaviour
+---@field OperatorMaxRate number
+---@field OperatorMinRate number
+---@field ClipUnSafeArea boolean
+---@field order integer
+---@field rectTransform Engine.RectTransform
+Tovela.SafeAreaRect = {}
+function Tovela.SafeAreaRect:ApplySafeArea() end
+
+---aspect limits, safe areas, black bars and the orientation
+---@class Tovela.ScreenAdapter : Engine.Behaviour
+---@field instance Tovela.ScreenAdapter
+---@field MaskArea Engine.Rect
+---@field ShowArea Engine.Rect
+---@field currentIsLand boolean
+---@field m_InitMax integer
+---@field m_InitMin integer
+---@field SafeWidth number
+---@field SafeHeight number
+---@field ClipUnsafeAreaByGame boolean
+Tovela.ScreenAdapter = {}
+function Tovela.ScreenAdapter.Init() end
+---@param orientation integer
+function Tovela.ScreenAdapter.SetOrientation(orientation) end
+---@return boolean
+function Tovela.ScreenAdapter.IsLandscape() end
+---@param wrate number
+---@param hrate number
+---@return Engine.Vector2
+function Tovela.ScreenAdapter.GetLimitRange(wrate, hrate) end
+---@param wrate number
+---@param hrate number
+---@return Engine.Vector2
+function Tovela.ScreenAdapter.GetSafeLimitRange(wrate, hrate) end
+---@param panel Tovela.SafeAreaRect
+function Tovela.ScreenAdapter.AttachNeedMaskUI(panel) end
+---@param panel Tovela.SafeAreaRect
+function Tovela.ScreenAdapter.DetachNeedMaskUI(panel) end
+function Tovela.ScreenAdapter.RefreshExistUI() end
+function Tovela.ScreenAdapter.TryUpdateMaskRect() end
+function Tovela.ScreenAdapter.CaculateLandScapeMaskArea() end
+---@param rect Engine.Rect
+function Tovela.ScreenAdapter.UpdateMask(rect) end
+---@param rect Engine.Rect
+function Tovela.ScreenAdapter.UpdateLandscapeMask(rect) end
+---@param rect Engine.Rect
+function Tovela.ScreenAdapter.UpdatePortraitMask(rect) end
+---@param info string
+function Tovela.ScreenAdapter.LogInfo(info) end
+
+---the bars of the older panel fitter
+---@class Tovela.ScreenBlack : Engine.Behaviour
+---@field Instance Tovela.ScreenBlack
+Tovela.ScreenBlack = {}
+---@param safeArea Engine.RectTransform
+---@param island boolean
+function Tovela.ScreenBlack:SetRectInfo(safeArea, island) end
+
+---switches between landscape and portrait
+---@class Tovela.ScreenResolutionRatio : Engine.Behaviour
+---@field Instance Tovela.ScreenResolutionRatio
+Tovela.ScreenResolutionRatio = {}
+function Tovela.ScreenResolutionRatio:HengPing() end
+function Tovela.ScreenResolutionRatio:ShuPing() end
+function Tovela.ScreenResolutionRatio:OpenAutoRoation() end
+function Tovela.ScreenResolutionRatio:CloseAutoRoation() end
+function Tovela.ScreenResolutionRatio:ChangeScreen() end
 
 ---the share sheet, a messaging app's link, the SMS composer
 ---@class Tovela.Share
@@ -4288,6 +4579,13 @@ function Tovela.SoundPlayerManager:PlayClicp(source, clip, clipName) end
 function Tovela.SoundPlayerManager:IsPlayBgMusic(isPlay) end
 function Tovela.SoundPlayerManager:Dispose() end
 
+---bars that bounce like a level meter
+---@class Tovela.SoundWaveEffect : Engine.Behaviour
+Tovela.SoundWaveEffect = {}
+function Tovela.SoundWaveEffect:PlayEffect() end
+function Tovela.SoundWaveEffect:StopEffect() end
+function Tovela.SoundWaveEffect:Play() end
+
 ---a pooled fixed-size buffer with a stream over it
 ---@class Tovela.StreamBuffer
 ---@field canWrite boolean
@@ -4415,6 +4713,12 @@ Tovela.SymbolTextOldTemplate = {}
 ---@overload fun(): Tovela.SymbolTxtTemplate
 Tovela.SymbolTxtTemplate = {}
 
+---shows and hides groups of objects with a toggle
+---@class Tovela.ToggleUtil : Engine.Behaviour
+Tovela.ToggleUtil = {}
+---@param ison boolean
+function Tovela.ToggleUtil:OnToggleValueChange(ison) end
+
 ---the WebSocket client of the game server
 ---@class Tovela.TovelaWebSocket : Engine.Behaviour
 ---@field Instance Tovela.TovelaWebSocket
@@ -4441,6 +4745,43 @@ function Tovela.TovelaWebSocket:Dispose() end
 Tovela.TxtCode = {}
 function Tovela.TxtCode:Localize() end
 
+---drags its panel with the finger
+---@class Tovela.UIDragComponent : Engine.Behaviour
+Tovela.UIDragComponent = {}
+
+---pointer and drag events to script callbacks
+---@class Tovela.UIDragHandler : Engine.Behaviour
+---@field OnPointerDownAction fun(a1: Engine.PointerEventData)
+---@field OnPointerClickAction fun(a1: Engine.PointerEventData)
+---@field OnPointerUpAction fun(a1: Engine.PointerEventData)
+---@field OnBeginDragAction fun(a1: Engine.PointerEventData)
+---@field OnDragAction fun(a1: Engine.PointerEventData)
+---@field OnEndDragAction fun(a1: Engine.PointerEventData)
+Tovela.UIDragHandler = {}
+---@return integer
+function Tovela.UIDragHandler:GetID() end
+---@param a Engine.Vector3
+---@param b Engine.Vector3
+---@return Engine.Vector3
+function Tovela.UIDragHandler:Add(a, b) end
+---@param a Engine.Vector3
+---@param b Engine.Vector3
+---@return Engine.Vector3
+function Tovela.UIDragHandler:Sub(a, b) end
+
+---an indexable list of transforms
+---@class Tovela.UIList : Engine.Behaviour
+Tovela.UIList = {}
+---@return integer
+function Tovela.UIList:GetLength() end
+---@param index integer
+---@return Engine.Transform
+function Tovela.UIList:GetItem(index) end
+---@param index integer
+function Tovela.UIList:RemoveAt(index) end
+---@param target Engine.Transform
+function Tovela.UIList:Add(target) end
+
 ---the pointer event a click sound plays on
 ---@enum Tovela.UIPlaySoundTrigger
 Tovela.UIPlaySoundTrigger = {
@@ -4448,6 +4789,23 @@ Tovela.UIPlaySoundTrigger = {
     PointerDown = 1,
     PointerUp = 4,
 }
+
+---coordinates between UI rectangles and screen positions
+---@class Tovela.UIRectUtility : Engine.Behaviour
+---@field Instance Tovela.UIRectUtility
+Tovela.UIRectUtility = {}
+---@param one Engine.RectTransform
+---@param two Engine.Transform
+---@return Engine.Vector3
+function Tovela.UIRectUtility:ToLocalPoint(one, two) end
+---@param one Engine.RectTransform
+---@param position Engine.Vector3
+---@return Engine.Vector3
+function Tovela.UIRectUtility:ToLocalPointByPos(one, position) end
+---@param rt1 Engine.RectTransform
+---@param rt2 Engine.RectTransform
+---@return boolean
+function Tovela.UIRectUtility:JudgeOverlap(rt1, rt2) end
 
 ---the kind of control a click sound belongs to
 ---@enum Tovela.UISoundMode

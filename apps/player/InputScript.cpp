@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/engine/DeviceScreen.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Canvas.h"
@@ -24,6 +25,15 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return "";
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
+}
+
+std::optional<Engine::ScreenOrientation> ParseWay(const std::string& word) {
+    using O = Engine::ScreenOrientation;
+    if (word == "portrait") return O::Portrait;
+    if (word == "landscape" || word == "landscape-left") return O::LandscapeLeft;
+    if (word == "landscape-right") return O::LandscapeRight;
+    if (word == "upside-down") return O::PortraitUpsideDown;
+    return std::nullopt;
 }
 
 std::optional<Vector2> ParsePoint(const std::string& word) {
@@ -128,8 +138,15 @@ Result<InputScript> InputScript::Parse(const std::string& text, const std::strin
             e.kind = Event::Kind::Type;
             e.text = Unescape(rest);
             if (e.text.empty()) return fail("type wants the text to type");
+        } else if (verb == "turn") {
+            std::string way, extra;
+            words >> way >> extra;
+            if (!ParseWay(way) || !extra.empty())
+                return fail("turn wants one way: portrait, landscape, landscape-right or upside-down");
+            e.kind = Event::Kind::Turn;
+            e.text = way;
         } else {
-            return fail("\"" + verb + "\" is not an input event (tap, drag, type)");
+            return fail("\"" + verb + "\" is not an input event (tap, drag, type, turn)");
         }
         script.events_.push_back(std::move(e));
     }
@@ -153,8 +170,10 @@ std::optional<Vector2> InputScript::Locate(const Target& target) {
 std::string InputScript::Waiting() const {
     if (next_ >= events_.size()) return "";
     const Event& e = events_[next_];
-    std::string what = e.kind == Event::Kind::Type ? "type" : e.kind == Event::Kind::Tap ? "tap " + e.from.Text()
-                                                                                         : "drag " + e.from.Text();
+    std::string what = e.kind == Event::Kind::Type   ? "type"
+                       : e.kind == Event::Kind::Turn ? "turn " + e.text
+                       : e.kind == Event::Kind::Tap  ? "tap " + e.from.Text()
+                                                     : "drag " + e.from.Text();
     return "line " + std::to_string(e.line) + " (" + what + ")";
 }
 
@@ -180,6 +199,15 @@ void InputScript::BeforeFrame(long long frame) {
     if (e.kind == Event::Kind::Type) {
         Input::InjectText(e.text);
         std::printf("tovela-player: input: frame %lld: type (%zu bytes)\n", frame, e.text.size());
+        ++next_;
+        return;
+    }
+    if (e.kind == Event::Kind::Turn) {
+        bool turned = Engine::DeviceScreen::Turn(*ParseWay(e.text));
+        std::printf("tovela-player: input: frame %lld: turn %s (%s)\n", frame, e.text.c_str(),
+                    turned ? "the screen turned"
+                    : Engine::DeviceScreen::inUse() ? "the app does not rotate that way"
+                                                    : "no device: give --device, --safe-area or --orientation");
         ++next_;
         return;
     }

@@ -8,6 +8,9 @@
 //   <when> tap <target>                  press and release (the release on the next frame)
 //   <when> drag <target> <target> [N]    press, move there over N frames (default 10), release
 //   <when> type <text>                   the rest of the line, as typed (\n, \t and \\ escapes)
+//   <when> turn <way>                    the device is turned: portrait, landscape (left),
+//                                        landscape-right or upside-down; the screen follows
+//                                        when the app lets it rotate that way (--device)
 //
 //   <when>    a frame number (the first frame is 1), or +N: N frames after the previous event
 //   <target>  x,y in screen pixels (origin bottom left, as the engine counts), or the path of a
@@ -38,13 +41,13 @@ public:
         std::string Text() const;
     };
     struct Event {
-        enum class Kind { Tap, Drag, Type };
+        enum class Kind { Tap, Drag, Type, Turn };
         int line = 0;
         long long frame = 0;
         Kind kind = Kind::Tap;
         Target from, to;
         int frames = 10;   // drag length
-        std::string text;  // type
+        std::string text;  // type; turn: the way
     };
 
     // Reads a script; the failure names the file and line.

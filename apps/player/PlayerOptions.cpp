@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "launch/ContentPlatform.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/DeviceScreen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
@@ -83,7 +86,22 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     app.add_option("--seconds", o.seconds, "stop after this many seconds of frame time (0: no limit)");
     app.add_flag("--stepped", o.stepped, "stepped clock: every frame is 1/60 s, run as fast as possible");
     std::string screen;
-    app.add_option("--screen", screen, "screen size WxH in pixels (default 1080x1920)");
+    auto* screenOpt = app.add_option("--screen", screen, "screen size WxH in pixels (default 1080x1920)");
+    std::vector<std::string> deviceNames;
+    std::string deviceHelp = "a built-in device whose screen turns with the app:";
+    for (const auto& d : Engine::DeviceScreen::BuiltIn()) {
+        deviceNames.push_back(d.name);
+        deviceHelp += "\n  " + d.name + ": " + d.description;
+    }
+    auto* deviceOpt = app.add_option("--device", o.device, deviceHelp)->check(CLI::IsMember(deviceNames));
+    std::string safeArea;
+    auto* safeOpt = app.add_option("--safe-area", safeArea,
+                                   "unsafe margins LEFT,TOP,RIGHT,BOTTOM in pixels of the --screen as given (a notch, "
+                                   "a home indicator); the screen then turns with the app");
+    app.add_option("--orientation", o.orientation, "how the device is held at start: portrait or landscape")
+        ->check(CLI::IsMember({"portrait", "landscape"}));
+    deviceOpt->excludes(screenOpt);
+    deviceOpt->excludes(safeOpt);
     app.add_option("--platform", o.platform, "the platform folder played: " + ContentPlatform::FolderList());
     app.add_option("--log-level", o.logLevel, "info, warning or error")->check(CLI::IsMember({"info", "warning", "error"}));
     app.add_flag("--fresh", o.fresh, "empty the writable directory first");
@@ -121,7 +139,39 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
         o.screenWidth = w;
         o.screenHeight = h;
     }
+    if (!safeArea.empty()) {
+        int l = -1, t = -1, r = -1, b = -1;
+        char tail = 0;
+        if (std::sscanf(safeArea.c_str(), "%d,%d,%d,%d%c", &l, &t, &r, &b, &tail) != 4 || l < 0 || t < 0 || r < 0 || b < 0 ||
+            l + r >= o.screenWidth || t + b >= o.screenHeight) {
+            std::fprintf(stderr,
+                         "tovela-player: --safe-area wants LEFT,TOP,RIGHT,BOTTOM pixels that leave part of the %dx%d "
+                         "screen, got '%s'\n",
+                         o.screenWidth, o.screenHeight, safeArea.c_str());
+            exitCode = 2;
+            return false;
+        }
+        o.safeAreaGiven = true;
+        o.safeLeft = l;
+        o.safeTop = t;
+        o.safeRight = r;
+        o.safeBottom = b;
+    }
     return true;
+}
+
+void ApplyScreen(const PlayerOptions& o) {
+    Engine::Screen::SetResolution(o.screenWidth, o.screenHeight);
+    if (o.device.empty() && !o.safeAreaGiven && o.orientation.empty()) return;
+    const Engine::DeviceProfile* builtIn = o.device.empty() ? nullptr : Engine::DeviceScreen::Find(o.device);
+    Engine::DeviceProfile device =
+        builtIn ? *builtIn
+                : Engine::DeviceScreen::FromScreen(o.screenWidth, o.screenHeight, o.safeLeft, o.safeTop, o.safeRight, o.safeBottom);
+    Engine::ScreenOrientation facing = builtIn ? Engine::ScreenOrientation::Portrait
+                                               : Engine::DeviceScreen::NaturalFacing(o.screenWidth, o.screenHeight);
+    if (o.orientation == "portrait") facing = Engine::ScreenOrientation::Portrait;
+    if (o.orientation == "landscape") facing = Engine::ScreenOrientation::LandscapeLeft;
+    Engine::DeviceScreen::Use(device, facing);
 }
 
 Engine::LogLevel LogLevelOf(const std::string& name) {
@@ -185,7 +235,7 @@ bool ApplyOptions(PlayerOptions& o) {
         Engine::Application::SetStreamingAssetsPath(package.string());
         Engine::Application::SetDataPath(package.parent_path().string());
     }
-    Engine::Screen::SetResolution(o.screenWidth, o.screenHeight);
+    ApplyScreen(o);
     auto& rt = Engine::Runtime::Get();
     if (o.stepped) rt.UseSteppedClock(1.0 / 60.0);
     else rt.UseRealClock();

@@ -16,6 +16,14 @@ struct PlayerOptions {
     bool stepped = false;  // stepped clock (1/60 s per frame, as fast as the machine goes)
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // A phone or tablet behind the screen, which turns with the app's orientation: a built-in
+    // profile (--device), or one shaped like --screen with the unsafe margins of --safe-area
+    // (left, top, right, bottom pixels), held as --orientation says. None of the three: a plain
+    // screen that never turns.
+    std::string device;
+    bool safeAreaGiven = false;
+    int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+    std::string orientation;  // "portrait", "landscape" or "" (as the device or the screen is)
     std::string platform = "Android";
     std::string logLevel = "info";
     bool fresh = false;
@@ -40,6 +48,9 @@ Engine::LogLevel LogLevelOf(const std::string& name);
 
 // Parses argv; on a usage error prints it and returns false with exitCode set.
 bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);
+
+// Sets the screen (and the device behind it, when one is asked for) from the options.
+void ApplyScreen(const PlayerOptions& options);
 
 // Checks what can be checked without changing anything (the platform, the package folder and its
 // loading screen, the development source), then applies paths, platform, screen and clock to the

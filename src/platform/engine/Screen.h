@@ -1,5 +1,8 @@
 // The screen as the player or a test sets it: size in pixels, safe area, orientation and its
 // auto-rotation permissions, sleep time-out. Nothing is read from a real display.
+//
+// A simulated device (DeviceScreen) may listen to the orientation and its permissions: it turns
+// the screen (size and safe area) as a phone would when the app asks for another orientation.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -25,6 +28,7 @@ struct ScreenState {
     bool autoLandscapeRight = true;
     int sleepTimeout = SleepTimeout::SystemSetting;
     bool fullScreen = true;
+    void (*orientationListener)() = nullptr;
 };
 
 class Screen {
@@ -39,24 +43,48 @@ public:
     static void SetDpi(float d) { s.dpi = d; }
 
     static ScreenOrientation orientation() { return s.orientation; }
-    static void SetOrientation(ScreenOrientation o) { s.orientation = o; }
+    static void SetOrientation(ScreenOrientation o) {
+        s.orientation = o;
+        Notify();
+    }
     static bool autorotateToPortrait() { return s.autoPortrait; }
-    static void SetAutorotateToPortrait(bool v) { s.autoPortrait = v; }
+    static void SetAutorotateToPortrait(bool v) {
+        s.autoPortrait = v;
+        Notify();
+    }
     static bool autorotateToPortraitUpsideDown() { return s.autoPortraitUpsideDown; }
-    static void SetAutorotateToPortraitUpsideDown(bool v) { s.autoPortraitUpsideDown = v; }
+    static void SetAutorotateToPortraitUpsideDown(bool v) {
+        s.autoPortraitUpsideDown = v;
+        Notify();
+    }
     static bool autorotateToLandscapeLeft() { return s.autoLandscapeLeft; }
-    static void SetAutorotateToLandscapeLeft(bool v) { s.autoLandscapeLeft = v; }
+    static void SetAutorotateToLandscapeLeft(bool v) {
+        s.autoLandscapeLeft = v;
+        Notify();
+    }
     static bool autorotateToLandscapeRight() { return s.autoLandscapeRight; }
-    static void SetAutorotateToLandscapeRight(bool v) { s.autoLandscapeRight = v; }
+    static void SetAutorotateToLandscapeRight(bool v) {
+        s.autoLandscapeRight = v;
+        Notify();
+    }
 
     static int sleepTimeout() { return s.sleepTimeout; }
     static void SetSleepTimeout(int v) { s.sleepTimeout = v; }
     static bool fullScreen() { return s.fullScreen; }
     static void SetFullScreen(bool v) { s.fullScreen = v; }
 
+    // Called after every change of the orientation or of an auto-rotation permission; null to
+    // stop. ResetSettings drops it.
+    static void SetOrientationListener(void (*listener)()) { s.orientationListener = listener; }
+    static bool orientationListenerIs(void (*listener)()) { return s.orientationListener == listener; }
+
     static void ResetSettings() { s = ScreenState{}; }
 
 private:
+    static void Notify() {
+        if (s.orientationListener) s.orientationListener();
+    }
+
     static inline ScreenState s;
 };
 

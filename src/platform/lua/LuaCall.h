@@ -65,12 +65,27 @@ concept LuaResultLike = requires(const R& r) {
     { r.error() } -> std::convertible_to<const std::string&>;
 };
 
+template <class T>
+struct LuaIsTuple : std::false_type {};
+template <class... T>
+struct LuaIsTuple<std::tuple<T...>> : std::true_type {};
+
 // Pushes a call's result. Objects returned by pointer or by mutable reference are the native
-// objects themselves; everything returned by value or const reference is a copy.
+// objects themselves; everything returned by value or const reference is a copy. A tuple is
+// several results.
 template <class R>
 int LuaPushReturn(lua_State* L, R&& r) {
     using D = std::remove_cvref_t<R>;
-    if constexpr (LuaResultLike<D>) {
+    if constexpr (LuaIsTuple<D>::value) {
+        // A comma fold: the results go on the stack in order.
+        return std::apply(
+            [L](auto&&... v) {
+                int n = 0;
+                ((n += LuaPushReturn<decltype(v)>(L, std::forward<decltype(v)>(v))), ...);
+                return n;
+            },
+            std::forward<R>(r));
+    } else if constexpr (LuaResultLike<D>) {
         if (!r.ok()) throw std::runtime_error(r.error());
         if constexpr (requires { r.value(); }) {
             return LuaPushReturn<decltype(std::move(r).value())>(L, std::move(r).value());

@@ -8,26 +8,10 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ray.h"
 #include "platform/engine/TypeRegistry.h"
 
 namespace Engine {
-
-struct Ray {
-    Vector3 origin;
-    Vector3 direction;  // unit length
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
-// The same in the plane, for scripts' 2D hit tests.
-struct Ray2D {
-    Vector2 origin;
-    Vector2 direction;  // unit length (or zero)
-    Vector2 GetPoint(float distance) const { return origin + direction * distance; }
-    static Vector2 Unit(Vector2 d) {
-        float m = d.magnitude();
-        return m > 1e-5f ? d / m : Vector2();
-    }
-};
 
 class Camera : public Behaviour {
 public:

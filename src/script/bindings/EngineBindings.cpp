@@ -6,14 +6,17 @@
 #include <cmath>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Bounds.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/RectOffset.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/SystemInfo.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -146,6 +149,52 @@ void RegisterValueTypes() {
         .Property("position", &Rect::position)
         .Method("Contains", &Rect::Contains, "point")
         .Operator("__eq", [](const Rect& a, const Rect& b) { return a == b; });
+    LuaClass<RectOffset>("Engine", "RectOffset", "offsets of a rectangle's four edges, in pixels (a copy in scripts)")
+        .Value()
+        .Constructor<int, int, int, int>("left, right, top, bottom")
+        .Constructor<>()
+        .Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom)
+        .Property("horizontal", &RectOffset::horizontal)
+        .Property("vertical", &RectOffset::vertical)
+        .Method("Add", &RectOffset::Add, "rect")
+        .Method("Remove", &RectOffset::Remove, "rect")
+        .Operator("__eq", [](const RectOffset& a, const RectOffset& b) { return a == b; })
+        .Operator("__tostring", [](const RectOffset& o) {
+            return "RectOffset(l:" + std::to_string(o.left) + " r:" + std::to_string(o.right) + " t:" + std::to_string(o.top) +
+                   " b:" + std::to_string(o.bottom) + ")";
+        });
+    LuaClass<Bounds>("Engine", "Bounds", "an axis-aligned box: centre and extents (a copy in scripts)")
+        .Value()
+        .Constructor<Vector3, Vector3>("center, size")
+        .Constructor<>()
+        .Field("center", &Bounds::center)
+        .Field("extents", &Bounds::extents)
+        .Property("size", &Bounds::size, &Bounds::SetSize)
+        .Property("min", &Bounds::min)
+        .Property("max", &Bounds::max)
+        .Method("SetMinMax", &Bounds::SetMinMax, "min, max")
+        .Method("Contains", &Bounds::Contains, "point")
+        .Method("Encapsulate", [](Bounds& b, Vector3 p) { b.Encapsulate(p); }, "point")
+        .Method("Encapsulate", [](Bounds& b, const Bounds& o) { b.Encapsulate(o); }, "bounds")
+        .Method("Expand", [](Bounds& b, float a) { b.Expand(a); }, "amount")
+        .Method("Expand", [](Bounds& b, Vector3 a) { b.Expand(a); }, "amount")
+        .Method("Intersects", &Bounds::Intersects, "bounds")
+        // Scripts get the distance as a second result: `local hit, d = box:IntersectRay(ray)`.
+        .Method("IntersectRay", [](const Bounds& b, const Ray& r) {
+            float d = 0;
+            bool hit = b.IntersectRay(r, d);
+            return std::make_tuple(hit, d);
+        }, "ray")
+        .Method("ClosestPoint", &Bounds::ClosestPoint, "point")
+        .Method("SqrDistance", &Bounds::SqrDistance, "point")
+        .Operator("__eq", [](const Bounds& a, const Bounds& b) { return a == b; })
+        .Operator("__tostring", [](const Bounds& b) {
+            return "Center: (" + Fmt(b.center.x) + ", " + Fmt(b.center.y) + ", " + Fmt(b.center.z) + "), Extents: (" +
+                   Fmt(b.extents.x) + ", " + Fmt(b.extents.y) + ", " + Fmt(b.extents.z) + ")";
+        });
     LuaClass<MathfApi>("Engine", "Mathf", "math helpers")
         .Static()
         .StaticProperty("PI", [] { return Mathf::PI; })
@@ -325,6 +374,23 @@ void RegisterEngineServices() {
         .StaticProperty("autorotateToLandscapeRight", &Screen::autorotateToLandscapeRight,
                         &Screen::SetAutorotateToLandscapeRight)
         .StaticMethod("SetResolution", &Screen::SetResolution, "width, height");
+    LuaEnum<DeviceType>("Engine", "DeviceType")
+        .Value("Unknown", DeviceType::Unknown)
+        .Value("Handheld", DeviceType::Handheld)
+        .Value("Console", DeviceType::Console)
+        .Value("Desktop", DeviceType::Desktop);
+    LuaClass<SystemInfo>("Engine", "SystemInfo", "the device model and id, the operating system, memory and processors")
+        .Static()
+        .StaticProperty("deviceModel", &SystemInfo::deviceModel)
+        .StaticProperty("deviceName", &SystemInfo::deviceName)
+        .StaticProperty("deviceUniqueIdentifier", &SystemInfo::deviceUniqueIdentifier)
+        .StaticProperty("deviceType", &SystemInfo::deviceType)
+        .StaticProperty("operatingSystem", &SystemInfo::operatingSystem)
+        .StaticProperty("operatingSystemFamily", &SystemInfo::operatingSystemFamily)
+        .StaticProperty("systemMemorySize", &SystemInfo::systemMemorySize)
+        .StaticProperty("processorCount", &SystemInfo::processorCount)
+        .StaticProperty("processorType", &SystemInfo::processorType)
+        .StaticProperty("graphicsDeviceName", &SystemInfo::graphicsDeviceName);
     LuaClass<PlayerPrefs>("Engine", "PlayerPrefs", "the key-value preference store")
         .Static()
         .StaticMethod("HasKey", &PlayerPrefs::HasKey, "key")

@@ -2,6 +2,7 @@
 // registry (colours, sprites, sizes) are reached through the reflection fallback as well; the
 // glue here adds methods, properties with setters and the widgets' events.
 #include "script/bindings/Bindings.h"
+#include "script/bindings/WidgetEvents.h"
 
 #include "platform/lua/LuaClass.h"
 #include "platform/media/Sprite.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/PointerEventData.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichLabel.h"
@@ -27,40 +29,6 @@
 namespace Tovela::Bindings {
 
 using namespace Engine;
-
-namespace {
-
-// A widget's event as scripts hold it: a weak handle on the widget and the member, so an event
-// kept past its widget's destruction reads as gone instead of pointing into freed memory.
-template <class Owner, class... A>
-struct EventRef {
-    Ref<Owner> owner;
-    Event<A...> Owner::*member = nullptr;
-    Event<A...>& Get() const {
-        Owner* o = owner.Get();
-        if (!o) throw std::runtime_error("the event's widget has been destroyed");
-        return o->*member;
-    }
-};
-
-template <class Owner, class... A>
-void RegisterEvent(const char* name) {
-    using E = EventRef<Owner, A...>;
-    LuaClass<E>("Engine", name, "a widget event: listeners are Lua functions")
-        .Value()
-        .Method("AddListener", [](const E& e, std::function<void(A...)> fn) { return e.Get().Add(std::move(fn)); }, "listener")
-        .Method("RemoveListener", [](const E& e, int id) { e.Get().Remove(id); }, "id")
-        .Method("RemoveAllListeners", [](const E& e) { e.Get().RemoveAll(); })
-        .Method("Invoke", [](const E& e, A... args) { e.Get().Invoke(args...); })
-        .Property("listenerCount", [](const E& e) { return static_cast<int>(e.Get().Count()); });
-}
-
-template <class Owner, class... A>
-auto EventOf(Event<A...> Owner::*member) {
-    return [member](Owner& o) { return EventRef<Owner, A...>{Ref<Owner>(&o), member}; };
-}
-
-}  // namespace
 
 void RegisterUi() {
     // The widgets' component types, creatable by name from templates and scenes.
@@ -168,18 +136,18 @@ void RegisterUi() {
         .Field("lineSpacing", &RichLabel::lineSpacing)
         .Method("plainText", &RichLabel::plainText);
 
-    RegisterEvent<Button>("ButtonClickedEvent");
-    RegisterEvent<Slider, float>("SliderEvent");
-    RegisterEvent<Toggle, bool>("ToggleEvent");
+    RegisterWidgetEvent<Button>("Engine", "ButtonClickedEvent");
+    RegisterWidgetEvent<Slider, float>("Engine", "SliderEvent");
+    RegisterWidgetEvent<Toggle, bool>("Engine", "ToggleEvent");
     LuaClass<Selectable>("Engine", "Selectable", "base of the interactive widgets")
         .Base<Behaviour>()
         .Field("interactable", &Selectable::interactable)
         .Field("targetGraphic", &Selectable::targetGraphic)
         .Method("IsInteractable", &Selectable::IsInteractable);
-    LuaClass<Button>("Engine", "Button", "a clickable widget").Base<Selectable>().Property("onClick", EventOf(&Button::onClick));
+    LuaClass<Button>("Engine", "Button", "a clickable widget").Base<Selectable>().Property("onClick", WidgetEventOf(&Button::onClick));
     LuaClass<Slider>("Engine", "Slider", "a value between limits, dragged")
         .Base<Selectable>()
-        .Property("onValueChanged", EventOf(&Slider::onValueChanged))
+        .Property("onValueChanged", WidgetEventOf(&Slider::onValueChanged))
         .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
         .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
         .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
@@ -188,9 +156,27 @@ void RegisterUi() {
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify, "value");
     LuaClass<Toggle>("Engine", "Toggle", "an on/off widget")
         .Base<Selectable>()
-        .Property("onValueChanged", EventOf(&Toggle::onValueChanged))
+        .Property("onValueChanged", WidgetEventOf(&Toggle::onValueChanged))
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "value");
+
+    LuaClass<PointerEventData>("Engine", "PointerEventData", "one pointer's state at a UI event (a copy in scripts)")
+        .Value()
+        .Property("pointerId", [](const PointerEventData& e) { return e.pointerId; })
+        .Property("button", [](const PointerEventData& e) { return static_cast<int>(e.button); })
+        .Property("position", [](const PointerEventData& e) { return e.position; })
+        .Property("delta", [](const PointerEventData& e) { return e.delta; })
+        .Property("pressPosition", [](const PointerEventData& e) { return e.pressPosition; })
+        .Property("clickCount", [](const PointerEventData& e) { return e.clickCount; })
+        .Property("clickTime", [](const PointerEventData& e) { return e.clickTime; })
+        .Property("dragging", [](const PointerEventData& e) { return e.dragging; })
+        .Property("eligibleForClick", [](const PointerEventData& e) { return e.eligibleForClick; })
+        .Property("pointerEnter", [](const PointerEventData& e) { return e.pointerEnter.Get(); })
+        .Property("pointerPress", [](const PointerEventData& e) { return e.pointerPress.Get(); })
+        .Property("pointerDrag", [](const PointerEventData& e) { return e.pointerDrag.Get(); })
+        .Property("worldPosition", [](const PointerEventData& e) { return e.pointerCurrentRaycast.worldPosition; })
+        .Property("pressWorldPosition", [](const PointerEventData& e) { return e.pointerPressRaycast.worldPosition; })
+        .Method("IsPointerMoving", &PointerEventData::IsPointerMoving);
 
     LuaClass<Input>("Engine", "Input", "this frame's pointer and keyboard input")
         .Static()
@@ -241,14 +227,28 @@ void RegisterUi() {
         .Property("origin", [](const Ray& r) { return r.origin; }, [](Ray& r, Vector3 o) { r.origin = o; })
         .Property("direction", [](const Ray& r) { return r.direction; },
                   [](Ray& r, Vector3 d) { r.direction = d.normalized(); })
-        .Method("GetPoint", &Ray::GetPoint, "distance");
+        .Method("GetPoint", &Ray::GetPoint, "distance")
+        .Operator("__eq", [](const Ray& a, const Ray& b) { return a == b; })
+        .Operator("__tostring", [](const Ray& r) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "Origin: (%.2f, %.2f, %.2f), Dir: (%.2f, %.2f, %.2f)", r.origin.x, r.origin.y,
+                          r.origin.z, r.direction.x, r.direction.y, r.direction.z);
+            return std::string(buf);
+        });
     LuaClass<Ray2D>("Engine", "Ray2D", "a half-line in the plane: origin and unit direction (a copy in scripts)")
         .Value()
         .Factory([](Vector2 origin, Vector2 direction) { return Ray2D{origin, Ray2D::Unit(direction)}; }, "origin, direction")
         .Property("origin", [](const Ray2D& r) { return r.origin; }, [](Ray2D& r, Vector2 o) { r.origin = o; })
         .Property("direction", [](const Ray2D& r) { return r.direction; },
                   [](Ray2D& r, Vector2 d) { r.direction = Ray2D::Unit(d); })
-        .Method("GetPoint", &Ray2D::GetPoint, "distance");
+        .Method("GetPoint", &Ray2D::GetPoint, "distance")
+        .Operator("__eq", [](const Ray2D& a, const Ray2D& b) { return a == b; })
+        .Operator("__tostring", [](const Ray2D& r) {
+            char buf[120];
+            std::snprintf(buf, sizeof buf, "Origin: (%.2f, %.2f), Dir: (%.2f, %.2f)", r.origin.x, r.origin.y, r.direction.x,
+                          r.direction.y);
+            return std::string(buf);
+        });
 
     LuaClass<WebRequest>("Engine", "WebRequest", "an HTTP request; yield it from a frame task to wait for it")
         .Awaitable()
