@@ -133,6 +133,11 @@ World& TheWorld() {
         if (!mkdtemp(dir)) abort();
         world->scratch = dir;
         if (chdir(dir) != 0) abort();
+        // Gone with the process (a crash leaves it for the post-mortem).
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(TheWorld().scratch, ec);
+        });
         Engine::Log::ClearSinks();
         // Whatever slips past the list below opens nothing on this machine.
         Engine::ServiceSettings::Get().openerCommand.clear();

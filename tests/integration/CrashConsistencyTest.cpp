@@ -26,6 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Seconds a whole boot may take: a few normally, many more on a busy machine running a
+// sanitizer build; only a hung child comes near it.
+constexpr double kBootLimit = 180;
+
 class CrashConsistencyTest : public LaunchTest {
 protected:
     pid_t Spawn(const std::string& dataDir, double seconds) {
@@ -123,8 +127,8 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
     const std::string dataDir = (root_ / "data").string();
     current = NextVersion(current, 1, rng);
     auto started = Clock::now();
-    pid_t probe = Spawn((root_ / "probe").string(), 60);
-    ASSERT_EQ(Wait(probe, 60), 0);
+    pid_t probe = Spawn((root_ / "probe").string(), kBootLimit);
+    ASSERT_EQ(Wait(probe, kBootLimit), 0);
     const double fullRun = std::chrono::duration<double>(Clock::now() - started).count();
 
     // Kills land uniformly within the time a boot takes. A machine busier than during the probe
@@ -145,7 +149,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
         }
         std::filesystem::create_directories(dataDir);
         current = NextVersion(current, round, rng);
-        pid_t child = Spawn(dataDir, 60);
+        pid_t child = Spawn(dataDir, kBootLimit);
         ASSERT_GT(child, 0);
         std::uniform_real_distribution<double> when(0.0, window);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
@@ -169,8 +173,8 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsTheInstallNeverNamesABrokenFil
     EXPECT_GE(verified, wanted) << "too few rounds had an installed manifest to check";
 
     // Left alone, the last run completes the newest version.
-    pid_t last = Spawn(dataDir, 60);
-    ASSERT_EQ(Wait(last, 60), 0);
+    pid_t last = Spawn(dataDir, kBootLimit);
+    ASSERT_EQ(Wait(last, kBootLimit), 0);
     ExpectConsistent(dataDir, round + 1, manifestWritten);
     auto parsed = VersionInfo::Parse(ReadBytes(dataDir + "/versions.csv"), true);
     ASSERT_TRUE(parsed.ok());

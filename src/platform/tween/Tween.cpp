@@ -267,6 +267,15 @@ bool Tween::FireNow(Callback& slot, unsigned moveSerial) {
     return active_ && moveSerial == moveSerial_;
 }
 
+Tween::Applied Tween::ApplyGuarded(double loop, double time, Move move) {
+    try {
+        return ApplyAt(loop, time, move);
+    } catch (const std::exception& e) {
+        Log::Error("Tweens: " + Describe() + ": its setter failed: " + e.what() + "; the tween is killed");
+        return Applied::Failed;
+    }
+}
+
 bool Tween::RunStartup() {
     if (started_) return true;
     started_ = true;
@@ -305,6 +314,20 @@ void Tween::Advance(double seconds) {
     if (playPending_) {
         playPending_ = false;
         if (!FireExtra(&Extras::onPlay, serial) || !playing_) return;
+    }
+    // The common step: one loop, forward, not reaching the end. The same as MoveTo, without
+    // what only loops, ends and jumps need.
+    if (loops_ == 1 && !backwards_ && !complete_ && duration_ > 0 && position_ + step < duration_) {
+        const unsigned moved = ++moveSerial_;
+        position_ += step;
+        const Applied applied = ApplyGuarded(0, position_, Move::Advance);
+        if (applied != Applied::Ok) {
+            if (applied == Applied::Failed || !parent_) Die(true);
+            return;
+        }
+        applied_ = true;
+        Fire(onUpdate_, moved);
+        return;
     }
     MoveTo(position_ + (backwards_ ? -step : step), Move::Advance);
 }
@@ -352,13 +375,7 @@ void Tween::MoveTo(double target, Move move, bool forceEnd) {
     const bool mirrored = loopType_ == LoopType::Yoyo && std::fmod(loop, 2) == 1;
     const double applyTime = mirrored ? dur - time : time;
 
-    Applied applied;
-    try {
-        applied = ApplyAt(loop, applyTime, move);
-    } catch (const std::exception& e) {
-        Log::Error("Tweens: " + Describe() + ": its setter failed: " + e.what() + "; the tween is killed");
-        applied = Applied::Failed;
-    }
+    const Applied applied = ApplyGuarded(loop, applyTime, move);
     if (applied == Applied::Failed || (applied == Applied::TargetGone && !parent_)) {
         Die(true);
         return;

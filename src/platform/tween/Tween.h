@@ -177,6 +177,8 @@ protected:
     // Moves the play head to `position` seconds over all loops; `forceEnd` moves to the end
     // (of the current loop when looping forever) and completes.
     void MoveTo(double position, Move move, bool forceEnd = false);
+    // ApplyAt, with a setter that throws logged and reported as Failed.
+    Applied ApplyGuarded(double loop, double time, Move move);
     // Reads the start values once; false (with the reason logged) ends the tween.
     bool RunStartup();
     // Drops every callback of a dead tween, so that nothing it captured outlives it for long.

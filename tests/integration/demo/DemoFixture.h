@@ -143,8 +143,9 @@ struct RunResult {
     std::string all() const { return out + err; }
 };
 
-// Runs a command to its end (at most `seconds`), as `as` when given.
-inline RunResult RunCommand(const std::vector<std::string>& argv, const fs::path& scratch, double seconds = 60,
+// Runs a command to its end (at most `seconds`, a bound for a hung child that a busy machine
+// running a sanitizer build stays far below), as `as` when given.
+inline RunResult RunCommand(const std::vector<std::string>& argv, const fs::path& scratch, double seconds = 180,
                             const std::optional<Account>& as = std::nullopt) {
     static std::atomic<int> n{0};
     int id = ++n;
