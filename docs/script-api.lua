@@ -507,6 +507,27 @@ function Engine.Component:DOTogglePause() end
 ---@return integer
 function Engine.Component:DOGoto(to, andPlay) end
 
+---sizes its rectangle to its content
+---@class Engine.ContentSizeFitter : Engine.Behaviour
+---@field horizontalFit integer
+---@field verticalFit integer
+Engine.ContentSizeFitter = {}
+
+---what an input field takes
+---@enum Engine.ContentType
+Engine.ContentType = {
+    Standard = 0,
+    Autocorrected = 1,
+    IntegerNumber = 2,
+    DecimalNumber = 3,
+    Alphanumeric = 4,
+    Name = 5,
+    EmailAddress = 6,
+    Password = 7,
+    Pin = 8,
+    Custom = 9,
+}
+
 ---the engine log
 ---@class Engine.Debug
 Engine.Debug = {}
@@ -602,6 +623,14 @@ Engine.FilterMode = {
     Trilinear = 2,
 }
 
+---what a content size fitter sizes to
+---@enum Engine.FitMode
+Engine.FitMode = {
+    Unconstrained = 0,
+    MinSize = 1,
+    PreferredSize = 2,
+}
+
 ---a node of the scene graph
 ---@class Engine.GameObject : Engine.Object
 ---@field transform Engine.Transform
@@ -631,6 +660,13 @@ function Engine.GameObject:GetComponents() end
 ---@return Engine.Component
 function Engine.GameObject:AddComponent(typeName) end
 
+---@enum Engine.GradientDirection
+Engine.GradientDirection = {
+    Horizontal = 0,
+    Vertical = 1,
+    Angle = 2,
+}
+
 ---base of the drawn widgets
 ---@class Engine.Graphic : Engine.Behaviour
 ---@field color Engine.Color
@@ -647,6 +683,47 @@ function Engine.Graphic:SetNativeSize() end
 ---@field eventCamera Engine.Camera
 Engine.GraphicRaycaster = {}
 
+---what a recycling grid keeps fixed
+---@enum Engine.GridFixedType
+Engine.GridFixedType = {
+    ColumnCountFixed = 0,
+    RowCountFixed = 1,
+}
+
+---children in a grid of equal cells
+---@class Engine.GridLayoutGroup : Engine.LayoutGroup
+---@field cellSize Engine.Vector2
+---@field spacing Engine.Vector2
+---@field startCorner integer
+---@field startAxis integer
+---@field constraint integer
+---@field constraintCount integer
+Engine.GridLayoutGroup = {}
+
+---the axis a grid fills first
+---@enum Engine.GridLayoutGroupAxis
+Engine.GridLayoutGroupAxis = {
+    Horizontal = 0,
+    Vertical = 1,
+}
+
+---what fixes a grid's column or row count
+---@enum Engine.GridLayoutGroupConstraint
+Engine.GridLayoutGroupConstraint = {
+    Flexible = 0,
+    FixedColumnCount = 1,
+    FixedRowCount = 2,
+}
+
+---where a grid starts
+---@enum Engine.GridLayoutGroupCorner
+Engine.GridLayoutGroupCorner = {
+    UpperLeft = 0,
+    UpperRight = 1,
+    LowerLeft = 2,
+    LowerRight = 3,
+}
+
 ---which engine bookkeeping an object stays out of
 ---@enum Engine.HideFlags
 Engine.HideFlags = {
@@ -660,6 +737,20 @@ Engine.HideFlags = {
     DontSave = 52,
     HideAndDontSave = 61,
 }
+
+---children in a row
+---@class Engine.HorizontalLayoutGroup : Engine.HorizontalOrVerticalLayoutGroup
+Engine.HorizontalLayoutGroup = {}
+
+---a row or a column of children
+---@class Engine.HorizontalOrVerticalLayoutGroup : Engine.LayoutGroup
+---@field spacing number
+---@field childForceExpandWidth boolean
+---@field childForceExpandHeight boolean
+---@field childControlWidth boolean
+---@field childControlHeight boolean
+---@field reverseArrangement boolean
+Engine.HorizontalOrVerticalLayoutGroup = {}
 
 ---a sprite on the UI
 ---@class Engine.Image : Engine.Graphic
@@ -696,6 +787,47 @@ function Engine.Input.GetMouseButtonDown(button) end
 ---@return boolean
 function Engine.Input.GetMouseButtonUp(button) end
 
+---a text input field
+---@class Engine.InputField : Engine.Selectable
+---@field textComponent Engine.Text
+---@field placeholder Engine.Graphic
+---@field text string
+---@field contentType integer
+---@field lineType integer
+---@field characterLimit integer
+---@field readOnly boolean
+---@field onFocusSelectAll boolean
+---@field isFocused boolean
+---@field caretPosition integer
+---@field selectionAnchorPosition integer
+---@field selectionFocusPosition integer
+---@field onValueChanged Engine.InputFieldEvent
+---@field onEndEdit Engine.InputFieldEvent
+---@field onSubmit Engine.InputFieldEvent
+Engine.InputField = {}
+---@param text string
+function Engine.InputField:SetTextWithoutNotify(text) end
+function Engine.InputField:ActivateInputField() end
+function Engine.InputField:DeactivateInputField() end
+function Engine.InputField:SelectAll() end
+---@param shift boolean
+function Engine.InputField:MoveTextStart(shift) end
+---@param shift boolean
+function Engine.InputField:MoveTextEnd(shift) end
+
+---a widget event: listeners are Lua functions
+---@class Engine.InputFieldEvent
+---@field listenerCount integer
+Engine.InputFieldEvent = {}
+---@param listener fun(a1: string)
+---@return integer
+function Engine.InputFieldEvent:AddListener(listener) end
+---@param id integer
+function Engine.InputFieldEvent:RemoveListener(id) end
+function Engine.InputFieldEvent:RemoveAllListeners() end
+---@param a1 string
+function Engine.InputFieldEvent:Invoke(a1) end
+
 ---one key of a curve: time, value, slopes and weights (a copy in scripts)
 ---@class Engine.Keyframe
 ---@field time number
@@ -710,6 +842,40 @@ function Engine.Input.GetMouseButtonUp(button) end
 ---@overload fun(time: number, value: number, inTangent: number, outTangent: number, inWeight: number, outWeight: number): Engine.Keyframe
 ---@overload fun(): Engine.Keyframe
 Engine.Keyframe = {}
+
+---overrides the sizes an object reports to its layout group
+---@class Engine.LayoutElement : Engine.Behaviour
+---@field ignoreLayout boolean
+---@field minWidth number
+---@field minHeight number
+---@field preferredWidth number
+---@field preferredHeight number
+---@field flexibleWidth number
+---@field flexibleHeight number
+---@field layoutPriority integer
+Engine.LayoutElement = {}
+
+---base of the layout groups
+---@class Engine.LayoutGroup : Engine.Behaviour
+---@field padding Engine.RectOffset
+---@field childAlignment integer
+---@field preferredWidth number
+---@field preferredHeight number
+Engine.LayoutGroup = {}
+
+---runs layout passes (every frame by itself)
+---@class Engine.LayoutRebuilder
+Engine.LayoutRebuilder = {}
+---@param layoutRoot Engine.RectTransform
+function Engine.LayoutRebuilder.ForceRebuildLayoutImmediate(layoutRoot) end
+---@param rect Engine.RectTransform
+---@param axis integer
+---@return number
+function Engine.LayoutRebuilder.GetPreferredSize(rect, axis) end
+---@param rect Engine.RectTransform
+---@param axis integer
+---@return number
+function Engine.LayoutRebuilder.GetMinSize(rect, axis) end
 
 ---a light's colour, intensity and range
 ---@class Engine.Light : Engine.Behaviour
@@ -748,6 +914,23 @@ function Engine.LineRenderer:GetPosition(index) end
 function Engine.LineRenderer:SetPositions(positions) end
 ---@return Engine.Vector3[]
 function Engine.LineRenderer:GetPositions() end
+
+---what enter does in an input field
+---@enum Engine.LineType
+Engine.LineType = {
+    SingleLine = 0,
+    MultiLineSubmit = 1,
+    MultiLineNewline = 2,
+}
+
+---the direction a recycling list runs
+---@enum Engine.ListItemArrangeType
+Engine.ListItemArrangeType = {
+    TopToBottom = 0,
+    BottomToTop = 1,
+    LeftToRight = 2,
+    RightToLeft = 3,
+}
 
 ---@enum Engine.LoadSceneMode
 Engine.LoadSceneMode = {
@@ -899,6 +1082,14 @@ Engine.MeshRenderer = {}
 ---@field Message Engine.PushMessage
 ---@overload fun(): Engine.MessageReceivedEventArgs
 Engine.MessageReceivedEventArgs = {}
+
+---what a scroll view does at its content's edges
+---@enum Engine.MovementType
+Engine.MovementType = {
+    Unrestricted = 0,
+    Elastic = 1,
+    Clamped = 2,
+}
 
 ---@enum Engine.NetworkReachability
 Engine.NetworkReachability = {
@@ -1414,6 +1605,141 @@ function Engine.RectTransform:DOAnchorPosY(endValue, duration, snapping) end
 ---@return Engine.Tweener
 function Engine.RectTransform:DOSizeDelta(endValue, duration, snapping) end
 
+---a grid that keeps only the rows in view alive
+---@class Engine.RecycleGridView : Engine.RecycleViewBase
+---@field gridFixedType integer
+---@field fixedRowOrColumnCount integer
+---@field itemSize Engine.Vector2
+---@field itemPadding Engine.Vector2
+---@field padding Engine.RectOffset
+---@field ShownItemCount integer
+---@field ItemTotalCount integer
+---@field RowCount integer
+---@field ColumnCount integer
+Engine.RecycleGridView = {}
+---@param itemTotalCount integer
+---@param onGetItemByRowColumn fun(a1: Engine.RecycleGridView, a2: integer, a3: integer, a4: integer): Engine.RecycleGridViewItem
+function Engine.RecycleGridView:InitGridView(itemTotalCount, onGetItemByRowColumn) end
+---@param prefabName string
+---@return Engine.RecycleGridViewItem
+function Engine.RecycleGridView:NewListViewItem(prefabName) end
+---@param itemCount integer
+function Engine.RecycleGridView:SetListItemCount(itemCount) end
+---@param itemCount integer
+---@param resetPos boolean
+function Engine.RecycleGridView:SetListItemCount(itemCount, resetPos) end
+function Engine.RecycleGridView:RefreshAllShownItem() end
+---@param itemIndex integer
+function Engine.RecycleGridView:RefreshItemByItemIndex(itemIndex) end
+---@param itemIndex integer
+function Engine.RecycleGridView:MovePanelToItemIndex(itemIndex) end
+---@param itemIndex integer
+---@param offset number
+function Engine.RecycleGridView:MovePanelToItemIndex(itemIndex, offset) end
+---@param itemIndex integer
+---@return Engine.RecycleGridViewItem
+function Engine.RecycleGridView:GetShownItemByItemIndex(itemIndex) end
+
+---an item of a recycling grid
+---@class Engine.RecycleGridViewItem : Engine.RecycleItemBase
+---@field Row integer
+---@field Column integer
+---@field ParentGridView Engine.RecycleGridView
+Engine.RecycleGridViewItem = {}
+
+---what every item of a recycling view carries
+---@class Engine.RecycleItemBase : Engine.Behaviour
+---@field ItemIndex integer
+---@field ItemId integer
+---@field ItemPrefabName string
+---@field IsInitHandlerCalled boolean
+---@field UserIntData1 integer
+---@field UserIntData2 integer
+---@field UserStringData1 string
+---@field UserStringData2 string
+---@field rectTransform Engine.RectTransform
+Engine.RecycleItemBase = {}
+
+---an item of a recycling list or staggered grid
+---@class Engine.RecycleListItem : Engine.RecycleItemBase
+---@field Padding number
+---@field ParentListView Engine.RecycleViewBase
+Engine.RecycleListItem = {}
+
+---a list that keeps only the items in view alive
+---@class Engine.RecycleListView : Engine.RecycleViewBase
+---@field arrangeType integer
+---@field itemSpacing number
+---@field ShownItemCount integer
+---@field ItemTotalCount integer
+Engine.RecycleListView = {}
+---@param itemTotalCount integer
+---@param onGetItemByIndex fun(a1: Engine.RecycleListView, a2: integer): Engine.RecycleListItem
+function Engine.RecycleListView:InitListView(itemTotalCount, onGetItemByIndex) end
+---@param prefabName string
+---@return Engine.RecycleListItem
+function Engine.RecycleListView:NewListViewItem(prefabName) end
+---@param itemCount integer
+function Engine.RecycleListView:SetListItemCount(itemCount) end
+---@param itemCount integer
+---@param resetPos boolean
+function Engine.RecycleListView:SetListItemCount(itemCount, resetPos) end
+function Engine.RecycleListView:RefreshAllShownItem() end
+---@param itemIndex integer
+function Engine.RecycleListView:RefreshItemByItemIndex(itemIndex) end
+---@param itemIndex integer
+function Engine.RecycleListView:OnItemSizeChanged(itemIndex) end
+---@param itemIndex integer
+function Engine.RecycleListView:MovePanelToItemIndex(itemIndex) end
+---@param itemIndex integer
+---@param offset number
+function Engine.RecycleListView:MovePanelToItemIndex(itemIndex, offset) end
+---@param itemIndex integer
+---@return Engine.RecycleListItem
+function Engine.RecycleListView:GetShownItemByItemIndex(itemIndex) end
+
+---columns of items of their own heights, recycled
+---@class Engine.RecycleStaggeredGridView : Engine.RecycleViewBase
+---@field columnCount integer
+---@field columnSpacing number
+---@field itemSpacing number
+---@field padding Engine.RectOffset
+---@field ShownItemCount integer
+---@field ItemTotalCount integer
+---@field columnWidth number
+Engine.RecycleStaggeredGridView = {}
+---@param itemTotalCount integer
+---@param onGetItemByIndex fun(a1: Engine.RecycleStaggeredGridView, a2: integer): Engine.RecycleListItem
+function Engine.RecycleStaggeredGridView:InitStaggeredGridView(itemTotalCount, onGetItemByIndex) end
+---@param prefabName string
+---@return Engine.RecycleListItem
+function Engine.RecycleStaggeredGridView:NewListViewItem(prefabName) end
+---@param itemCount integer
+function Engine.RecycleStaggeredGridView:SetListItemCount(itemCount) end
+---@param itemCount integer
+---@param resetPos boolean
+function Engine.RecycleStaggeredGridView:SetListItemCount(itemCount, resetPos) end
+function Engine.RecycleStaggeredGridView:RefreshAllShownItem() end
+---@param itemIndex integer
+function Engine.RecycleStaggeredGridView:RefreshItemByItemIndex(itemIndex) end
+---@param itemIndex integer
+function Engine.RecycleStaggeredGridView:OnItemSizeChanged(itemIndex) end
+---@param itemIndex integer
+function Engine.RecycleStaggeredGridView:MovePanelToItemIndex(itemIndex) end
+---@param itemIndex integer
+---@param offset number
+function Engine.RecycleStaggeredGridView:MovePanelToItemIndex(itemIndex, offset) end
+---@param itemIndex integer
+---@return Engine.RecycleListItem
+function Engine.RecycleStaggeredGridView:GetShownItemByItemIndex(itemIndex) end
+
+---base of the recycling scroll views
+---@class Engine.RecycleViewBase : Engine.Behaviour
+---@field cacheMargin number
+---@field scrollRect Engine.ScrollRect
+---@field createdCount integer
+Engine.RecycleViewBase = {}
+
 ---@enum Engine.RenderMode
 Engine.RenderMode = {
     ScreenSpaceOverlay = 0,
@@ -1563,6 +1889,72 @@ Engine.ScreenMatchMode = {
     Expand = 1,
     Shrink = 2,
 }
+
+---a content rectangle dragged inside a viewport
+---@class Engine.ScrollRect : Engine.Behaviour
+---@field content Engine.RectTransform
+---@field viewport Engine.RectTransform
+---@field horizontal boolean
+---@field vertical boolean
+---@field movementType integer
+---@field elasticity number
+---@field inertia boolean
+---@field decelerationRate number
+---@field velocity Engine.Vector2
+---@field normalizedPosition Engine.Vector2
+---@field horizontalNormalizedPosition number
+---@field verticalNormalizedPosition number
+---@field horizontalScrollbar Engine.Scrollbar
+---@field verticalScrollbar Engine.Scrollbar
+---@field onValueChanged Engine.ScrollRectEvent
+Engine.ScrollRect = {}
+function Engine.ScrollRect:StopMovement() end
+
+---a widget event: listeners are Lua functions
+---@class Engine.ScrollRectEvent
+---@field listenerCount integer
+Engine.ScrollRectEvent = {}
+---@param listener fun(a1: Engine.Vector2)
+---@return integer
+function Engine.ScrollRectEvent:AddListener(listener) end
+---@param id integer
+function Engine.ScrollRectEvent:RemoveListener(id) end
+function Engine.ScrollRectEvent:RemoveAllListeners() end
+---@param a1 Engine.Vector2
+function Engine.ScrollRectEvent:Invoke(a1) end
+
+---a handle of some size along a track
+---@class Engine.Scrollbar : Engine.Selectable
+---@field handleRect Engine.RectTransform
+---@field direction integer
+---@field value number
+---@field size number
+---@field numberOfSteps integer
+---@field onValueChanged Engine.ScrollbarEvent
+Engine.Scrollbar = {}
+---@param value number
+function Engine.Scrollbar:SetValueWithoutNotify(value) end
+
+---@enum Engine.ScrollbarDirection
+Engine.ScrollbarDirection = {
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
+}
+
+---a widget event: listeners are Lua functions
+---@class Engine.ScrollbarEvent
+---@field listenerCount integer
+Engine.ScrollbarEvent = {}
+---@param listener fun(a1: number)
+---@return integer
+function Engine.ScrollbarEvent:AddListener(listener) end
+---@param id integer
+function Engine.ScrollbarEvent:RemoveListener(id) end
+function Engine.ScrollbarEvent:RemoveAllListeners() end
+---@param a1 number
+function Engine.ScrollbarEvent:Invoke(a1) end
 
 ---base of the interactive widgets
 ---@class Engine.Selectable : Engine.Behaviour
@@ -2201,6 +2593,20 @@ function Engine.Text:DOFade(endValue, duration) end
 ---@return Engine.Tweener
 function Engine.Text:DOText(endValue, duration, richTextEnabled, scrambleMode, scrambleChars) end
 
+---where text or children sit in their rectangle
+---@enum Engine.TextAnchor
+Engine.TextAnchor = {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+}
+
 ---the raw bytes of a file stored in a bundle
 ---@class Engine.TextAsset : Engine.Object
 ---@field bytes string
@@ -2303,6 +2709,7 @@ Engine.Time = {}
 ---@class Engine.Toggle : Engine.Selectable
 ---@field onValueChanged Engine.ToggleEvent
 ---@field isOn boolean
+---@field group Engine.ToggleGroup
 Engine.Toggle = {}
 ---@param value boolean
 function Engine.Toggle:SetIsOnWithoutNotify(value) end
@@ -2319,6 +2726,23 @@ function Engine.ToggleEvent:RemoveListener(id) end
 function Engine.ToggleEvent:RemoveAllListeners() end
 ---@param a1 boolean
 function Engine.ToggleEvent:Invoke(a1) end
+
+---toggles of which one is on
+---@class Engine.ToggleGroup : Engine.Behaviour
+---@field allowSwitchOff boolean
+Engine.ToggleGroup = {}
+---@return boolean
+function Engine.ToggleGroup:AnyTogglesOn() end
+---@return Engine.Toggle[]
+function Engine.ToggleGroup:ActiveToggles() end
+---@return Engine.Toggle
+function Engine.ToggleGroup:GetFirstActiveToggle() end
+function Engine.ToggleGroup:SetAllTogglesOff() end
+---@param sendCallback boolean
+function Engine.ToggleGroup:SetAllTogglesOff(sendCallback) end
+---@param toggle Engine.Toggle
+function Engine.ToggleGroup:NotifyToggleOn(toggle) end
+function Engine.ToggleGroup:EnsureValidState() end
 
 ---the argument of a new registration token
 ---@class Engine.TokenReceivedEventArgs
@@ -3144,6 +3568,18 @@ function Engine.Tweens.TotalPlayingTweens() end
 ---@param unscaledDeltaTime number
 function Engine.Tweens.ManualUpdate(deltaTime, unscaledDeltaTime) end
 
+---two colours blended over a graphic
+---@class Engine.UIGradient : Engine.Behaviour
+---@field direction integer
+---@field color1 Engine.Color
+---@field color2 Engine.Color
+---@field angle number
+---@field offset number
+Engine.UIGradient = {}
+---@param normalizedPoint Engine.Vector2
+---@return Engine.Color
+function Engine.UIGradient:Evaluate(normalizedPoint) end
+
 ---when a tween advances
 ---@enum Engine.UpdateType
 Engine.UpdateType = {
@@ -3238,6 +3674,10 @@ Engine.Vector4 = {}
 ---@overload fun(): Engine.VectorOptions
 ---@overload fun(axisConstraint: integer, snapping: boolean): Engine.VectorOptions
 Engine.VectorOptions = {}
+
+---children in a column
+---@class Engine.VerticalLayoutGroup : Engine.HorizontalOrVerticalLayoutGroup
+Engine.VerticalLayoutGroup = {}
 
 ---yield from a Lua frame task to wait seconds of scaled time
 ---@class Engine.WaitForSeconds

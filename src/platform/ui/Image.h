@@ -1,14 +1,16 @@
-// A UI image showing a sprite, with the fill settings that progress rings and bars use.
+// A UI image showing a sprite, with the fill settings that progress rings and bars use. Layout
+// groups are told the sprite's native size as its preferred size.
 #pragma once
 
 #include <memory>
 
 #include "platform/media/Sprite.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutInterfaces.h"
 
 namespace Engine {
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
@@ -41,6 +43,8 @@ public:
     float pixelsPerUnit() const;
     // The sprite's rectangle at the canvas's reference pixels per unit; nothing without a sprite.
     void SetNativeSize() override;
+    float preferredWidth() const override { return sprite ? sprite->rect().width / pixelsPerUnit() : 0; }
+    float preferredHeight() const override { return sprite ? sprite->rect().height / pixelsPerUnit() : 0; }
     std::shared_ptr<Texture2D> mainTexture() const override { return sprite ? sprite->texture() : nullptr; }
 
 private:

@@ -30,6 +30,10 @@ std::vector<TextGlyph> RichLabel::LayoutGlyphs() const {
     return TextLayout::Layout(Markup(), s);
 }
 
+float RichLabel::preferredWidth() const { return TextLayout::PreferredSize(Markup(), fontSize, lineSpacing).x; }
+
+float RichLabel::preferredHeight() const { return TextLayout::PreferredSize(Markup(), fontSize, lineSpacing).y; }
+
 int RichLabel::GetLinkIndexAt(Vector2 screenPoint, const Camera* cam) const {
     RectTransform* rt = rectTransform();
     if (!rt || Markup().links.empty()) return -1;

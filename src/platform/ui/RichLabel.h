@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/TextLayout.h"
 
 namespace Engine {
 
-class RichLabel : public Graphic {
+class RichLabel : public Graphic, public ILayoutElement {
 public:
     static void Reflect(TypeBuilder<RichLabel>& b) {
         b.Base<Graphic>()
@@ -31,6 +32,10 @@ public:
     float lineSpacing = 1;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
+
+    // The size the visible text takes on one line per paragraph (what layout groups are told).
+    float preferredWidth() const override;
+    float preferredHeight() const override;
 
     // The text without markup.
     std::string plainText() const;

@@ -1,17 +1,18 @@
 // A plain UI label: a string with font size, style, alignment and overflow settings. Sizes
-// come from the engine's fixed text metrics (see TextLayout).
+// come from the engine's fixed text metrics (see TextLayout); layout groups get its preferred size.
 #pragma once
 
 #include <string>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutInterfaces.h"
 #include "platform/ui/TextLayout.h"
 
 namespace Engine {
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
 public:
     static void Reflect(TypeBuilder<Text>& b) {
         b.Base<Graphic>()
@@ -40,9 +41,9 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     bool resizeTextForBestFit = false;
 
-    // The size the text takes on one line per paragraph.
-    float preferredWidth() const;
-    float preferredHeight() const;
+    // The size the text takes on one line per paragraph (what layout groups are told).
+    float preferredWidth() const override;
+    float preferredHeight() const override;
 
 private:
     std::string text_;

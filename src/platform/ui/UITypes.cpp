@@ -16,6 +16,19 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/RecycleGridView.h"
+#include "platform/ui/RecycleListView.h"
+#include "platform/ui/RecycleStaggeredGridView.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/UIGradient.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace Engine {
 
@@ -35,6 +48,21 @@ void RegisterUITypes() {
     TypeRegistry::Register<Toggle>();
     TypeRegistry::Register<Slider>();
     TypeRegistry::Register<EventTrigger>();
+    TypeRegistry::Register<InputField>();
+    TypeRegistry::Register<ScrollRect>();
+    TypeRegistry::Register<Scrollbar>();
+    TypeRegistry::Register<ToggleGroup>();
+    TypeRegistry::Register<LayoutElement>();
+    TypeRegistry::Register<HorizontalLayoutGroup>();
+    TypeRegistry::Register<VerticalLayoutGroup>();
+    TypeRegistry::Register<GridLayoutGroup>();
+    TypeRegistry::Register<ContentSizeFitter>();
+    TypeRegistry::Register<UIGradient>();
+    TypeRegistry::Register<RecycleListView>();
+    TypeRegistry::Register<RecycleListItem>();
+    TypeRegistry::Register<RecycleGridView>();
+    TypeRegistry::Register<RecycleGridViewItem>();
+    TypeRegistry::Register<RecycleStaggeredGridView>();
 }
 
 }  // namespace Engine

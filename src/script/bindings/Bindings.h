@@ -11,6 +11,7 @@ void RegisterNet();        // byte buffers, TCP and WebSocket clients, HTTP
 void RegisterResources();  // bundles, resources manager
 void RegisterLaunch();     // launcher, update manager, downloads
 void RegisterUi();         // UI widgets
+void RegisterUiWidgetSet();  // layouts, scroll views, input fields, recycling views (RegisterUi calls it)
 void RegisterTween();      // the tweening library, eases, curves
 void RegisterAudio();      // audio clips, sources, the sound player
 void RegisterAnim();       // animation clips, the animator, skeletons, particles, renderers

@@ -158,6 +158,7 @@ void RegisterUi() {
         .Base<Selectable>()
         .Property("onValueChanged", WidgetEventOf(&Toggle::onValueChanged))
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
+        .Property("group", &Toggle::group, &Toggle::SetGroup)
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "value");
 
     LuaClass<PointerEventData>("Engine", "PointerEventData", "one pointer's state at a UI event (a copy in scripts)")
@@ -266,6 +267,7 @@ void RegisterUi() {
         .Property("downloadProgress", &WebRequest::downloadProgress)
         .Property("text", &WebRequest::text)
         .Property("url", &WebRequest::url);
+    RegisterUiWidgetSet();
 }
 
 }  // namespace Tovela::Bindings
