@@ -33,8 +33,9 @@ namespace {
 
 int RunBoot(const PlayerOptions& options, LoopHooks hooks) {
     FirstScene scene = FirstScene::Load();
-    LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
-    UseTerminalBelowTheBar(view, LogLevelOf(options.logLevel));
+    auto terminal = std::make_shared<PlayerTerminal>(isatty(STDOUT_FILENO) != 0);
+    LoadingScreenView view(scene.launch, options.autoConfirmSeconds, terminal);
+    UseTerminalBelowTheBar(terminal, LogLevelOf(options.logLevel));
     hooks.whyNotDone = [&] { return WhyBootNotDone(scene, view); };
     int code = RunFrames(options, hooks);
     view.BreakBarLine();
