@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
-    if (options.printEvents) return PrintEvents(options.dataDir);
+    if (options.printEvents) return PrintEvents(WritableDirectoryOf(options));
     // The input script is part of the set-up: a broken one is refused before anything is made.
     std::optional<InputScript> input;
     if (!options.inputFile.empty()) {
