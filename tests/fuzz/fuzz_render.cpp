@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto sprite = Sprite::Create(texture);
         const float b = static_cast<float>(mode & 7);
         sprite->SetBorder({b, b * 2, b, b * 3});
-        auto* image = Place(root, {30, 20, 40 + (mode & 15), 20}, turn)->gameObject()->AddComponent<Image>();
+        auto* image = Place(root, {30, 20, 40.f + static_cast<float>(mode & 15), 20}, turn)->gameObject()->AddComponent<Image>();
         image->sprite = sprite;
         image->type = static_cast<Image::Type>((mode >> 3) & 3);
         image->fillMethod = static_cast<Image::FillMethod>(mode % 5);
