@@ -225,3 +225,24 @@ TEST_F(ImageRender, RenderersDrawThroughTheirCameraInSortingOrder) {
     EXPECT_TRUE(Near(f, 100, 50, kGreen));
     EXPECT_TRUE(Near(f, 60, 50, kRed));
 }
+
+TEST_F(ImageRender, ACameraCanvasFillsItsCamerasViewport) {
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->rect = Rect(0.5f, 0, 0.5f, 1);  // the right half of the screen
+    camera->backgroundColor = Color(0, 0, 1);
+    Canvas* canvas = OverlayCanvas();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    // Stretched over the whole canvas, with a red square in its lower-left corner.
+    auto* rt = RectTransform::Create("Back", canvas->transform());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    rt->gameObject()->AddComponent<Image>()->color = Color(0, 1, 0);
+    Box(canvas, "Corner", {0, 0, 20, 20})->color = Color(1, 0, 0);
+    Frame f = Draw();
+    EXPECT_TRUE(Near(f, 50, 150, kBlack));  // no camera there
+    EXPECT_TRUE(Near(f, 150, 150, kGreen));
+    EXPECT_TRUE(Near(f, 105, 295, kRed));
+    EXPECT_TRUE(Near(f, 125, 295, kGreen));
+}
