@@ -133,7 +133,7 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
     if (slot && !slot->texture.expired() && slot->texture.lock() == texture && slot->applyCount == texture->applyCount() &&
         slot->data == raw.data() && slot->size == raw.size() && slot->width == texture->width() &&
         slot->height == texture->height()) {
-        slot->used = true;
+        slot->idle = 0;
         return slot->image ? slot.get() : nullptr;
     }
     slot = std::make_unique<TextureImage>();
@@ -144,7 +144,6 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
     t.size = raw.size();
     t.width = texture->width();
     t.height = texture->height();
-    t.used = true;
     const size_t w = static_cast<size_t>(t.width), h = static_cast<size_t>(t.height);
     t.pixels.resize(w * h);
     auto put = [&](size_t x, size_t yUp, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -178,11 +177,8 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
 
 void Compositor::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (!it->second || !it->second->used || it->second->texture.expired()) it = textures_.erase(it);
-        else {
-            it->second->used = false;
-            ++it;
-        }
+        if (!it->second || it->second->texture.expired() || ++it->second->idle > 120) it = textures_.erase(it);
+        else ++it;
     }
 }
 
