@@ -85,7 +85,7 @@ public:
     // Triangles in frame coordinates, textured through `sourceToFrame` (or solid with a null
     // source), times `tint`.
     void Triangles(pixman_image_t* source, const Affine& sourceToFrame, const std::vector<Vector2>& points,
-                   Color tint, Sampling sampling);
+                   Color tint, Sampling sampling, bool repeat = false);
     // A coverage mask (one byte a pixel) at a frame position, in one colour.
     void Mask(const uint8_t* coverage, int width, int height, int stride, int x, int y, Color straight);
 

@@ -224,6 +224,11 @@ TEST_F(ImageRender, RenderersDrawThroughTheirCameraInSortingOrder) {
     f = Draw();
     EXPECT_TRUE(Near(f, 100, 50, kGreen));
     EXPECT_TRUE(Near(f, 60, 50, kRed));
+
+    // Vertex colours tint the texture: a skeleton fading out.
+    mesh->colors.assign(4, Color(1, 1, 1, 0.5f));
+    f = Draw();
+    EXPECT_TRUE(Near(f, 100, 80, {0, 128, 128, 255}));
 }
 
 TEST_F(ImageRender, ACameraCanvasFillsItsCamerasViewport) {
