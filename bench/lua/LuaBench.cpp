@@ -2,6 +2,7 @@
 //   binding-layer method call, property get and set, native → Lua callback   vs a raw lua_CFunction
 //   rapidjson.encode / decode of a 1 MB mixed document                      vs lua-cjson
 //   TimerWheel: 1M timers added, half deleted, the rest fired               vs std::priority_queue
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -148,29 +149,27 @@ void JsonBench() {
     Row("rapidjson.decode 1 MB x20", ours, "cjson.decode", theirs);
 }
 
-void TimerBench() {
-    const int n = 1000000;
-    std::mt19937 rng(7);
-    std::vector<int> delays(n);
-    for (auto& d : delays) d = static_cast<int>(rng() % 20000);
-
+// One round of n timers with delays up to 20 s: all added, every other one deleted, the rest
+// fired by 16 ms frames. Returns seconds; `fired` counts the handlers that ran.
+double WheelRound(const std::vector<int>& delays, long long& fired) {
+    const int n = static_cast<int>(delays.size());
     auto t = Clock::now();
     Tovela::TimerWheel wheel;
-    long long fired = 0;
     std::vector<int> sns(n);
     for (int i = 0; i < n; ++i) sns[i] = wheel.AddDelay(delays[i], [&fired](int) { ++fired; });
     for (int i = 0; i < n; i += 2) wheel.Delete(sns[i]);
     for (int frame = 0; frame < 1300 && wheel.liveCount() > 0; ++frame) wheel.tick(0.016f);
-    double ours = Seconds(t);
-    long long oursFired = fired;
+    return Seconds(t);
+}
 
-    // The peer: a binary heap of (deadline, id) with cancellation flags, ticked the same way.
-    t = Clock::now();
+// The peer: a binary heap of (deadline, id) with cancellation flags, ticked the same way.
+double HeapRound(const std::vector<int>& delays, long long& fired) {
+    const int n = static_cast<int>(delays.size());
+    auto t = Clock::now();
     using Item = std::pair<int, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
     std::vector<std::function<void(int)>> handlers(n);
     std::vector<char> cancelled(n, 0);
-    fired = 0;
     for (int i = 0; i < n; ++i) {
         handlers[i] = [&fired](int) { ++fired; };
         heap.emplace(delays[i], i);
@@ -186,9 +185,29 @@ void TimerBench() {
             if (!cancelled[id]) handlers[id](id);
         }
     }
-    double theirs = Seconds(t);
-    Row("TimerWheel 1M add, half delete, rest fire", ours, "std::priority_queue", theirs);
-    std::printf("  fired: wheel %lld, heap %lld\n", oursFired, fired);
+    return Seconds(t);
+}
+
+void TimerBench() {
+    // Per operation: n adds, n/2 deletes and n/2 firings are 2n operations. Small sizes run in
+    // several rounds so that each figure covers about as much work as the largest.
+    std::printf("TimerWheel per operation (add, delete or fire), best of the rounds:\n");
+    for (int n : {1000, 10000, 100000, 1000000}) {
+        std::mt19937 rng(7);
+        std::vector<int> delays(static_cast<size_t>(n));
+        for (auto& d : delays) d = static_cast<int>(rng() % 20000);
+        int rounds = std::max(3, 2000000 / n);
+        double ours = 1e30, theirs = 1e30;
+        long long wheelFired = 0, heapFired = 0;
+        for (int r = 0; r < rounds; ++r) {
+            ours = std::min(ours, WheelRound(delays, wheelFired));
+            theirs = std::min(theirs, HeapRound(delays, heapFired));
+        }
+        double ops = 2.0 * n;
+        std::printf("  %7d timers   wheel %7.1f ns/op   std::priority_queue %7.1f ns/op   ratio %.2f   (fired %lld / %lld)\n",
+                    n, ours / ops * 1e9, theirs / ops * 1e9, ours / theirs, wheelFired / rounds, heapFired / rounds);
+        if (n == 1000000) Row("TimerWheel 1M add, half delete, rest fire", ours, "std::priority_queue", theirs);
+    }
 }
 
 }  // namespace
