@@ -78,31 +78,43 @@ void BindingBench() {
     lua_register(L, "RawSet", RawSet);
     const int n = 2000000;
     std::string N = std::to_string(n);
-    double ours = RunLua(env, "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c:Add(1) end");
-    double raw = RunLua(env, "local c = RawNew(); for i = 1, " + N + " do c:Add(1) end");
-    Row(("method call x" + N).c_str(), ours, "raw lua_CFunction", raw);
-    ours = RunLua(env, "local c = Tovela.BenchCounter(); local s = 0; for i = 1, " + N + " do s = s + c.value end");
-    raw = RunLua(env, "local c = RawNew(); local s = 0; for i = 1, " + N + " do s = s + RawGet(c) end");
-    Row(("property get x" + N).c_str(), ours, "raw lua_CFunction", raw);
-    ours = RunLua(env, "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c.value = i end");
-    raw = RunLua(env, "local c = RawNew(); for i = 1, " + N + " do RawSet(c, i) end");
-    Row(("property set x" + N).c_str(), ours, "raw lua_CFunction", raw);
+    // Each pair runs five times, alternating, and the best of each counts: a shared machine
+    // slows single runs by more than the differences measured here.
+    auto pair = [&](const char* what, const std::string& oursCode, const std::string& rawCode) {
+        double ours = 1e30, raw = 1e30;
+        for (int r = 0; r < 5; ++r) {
+            ours = std::min(ours, RunLua(env, oursCode));
+            raw = std::min(raw, RunLua(env, rawCode));
+        }
+        Row((std::string(what) + " x" + N).c_str(), ours, "raw lua_CFunction", raw);
+    };
+    pair("method call", "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c:Add(1) end",
+         "local c = RawNew(); for i = 1, " + N + " do c:Add(1) end");
+    pair("method call (cached)", "local c = Tovela.BenchCounter(); local f = c.Add; for i = 1, " + N + " do f(c, 1) end",
+         "local c = RawNew(); local f = c.Add; for i = 1, " + N + " do f(c, 1) end");
+    pair("property get", "local c = Tovela.BenchCounter(); local s = 0; for i = 1, " + N + " do s = s + c.value end",
+         "local c = RawNew(); local s = 0; for i = 1, " + N + " do s = s + RawGet(c) end");
+    pair("property set", "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c.value = i end",
+         "local c = RawNew(); for i = 1, " + N + " do RawSet(c, i) end");
 
     // Native → Lua: a Lua function converted to a native callback, against lua_pcall by hand.
     auto r = env.DoString("local s = 0; return function(v) s = s + v end", "cb", true);
     r.values[0].Push(L);
     auto cb = LuaConv<std::function<void(int)>>::Get(L, -1);
     lua_pop(L, 1);
-    auto t = Clock::now();
-    for (int i = 0; i < n; ++i) cb(i);
-    ours = Seconds(t);
-    t = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        r.values[0].Push(L);
-        lua_pushinteger(L, i);
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK) lua_pop(L, 1);
+    double ours = 1e30, raw = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        auto t = Clock::now();
+        for (int i = 0; i < n; ++i) cb(i);
+        ours = std::min(ours, Seconds(t));
+        t = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            r.values[0].Push(L);
+            lua_pushinteger(L, i);
+            if (lua_pcall(L, 1, 0, 0) != LUA_OK) lua_pop(L, 1);
+        }
+        raw = std::min(raw, Seconds(t));
     }
-    raw = Seconds(t);
     Row(("callback native->Lua x" + N).c_str(), ours, "raw lua_pcall", raw);
 }
 
@@ -212,10 +224,12 @@ void TimerBench() {
 
 }  // namespace
 
-int main() {
+// With an argument ("binding", "json" or "timer") only that part runs, for profiling.
+int main(int argc, char** argv) {
+    std::string only = argc > 1 ? argv[1] : "";
     std::printf("Lua host benchmarks (time per batch; ratio = ours / peer)\n");
-    BindingBench();
-    JsonBench();
-    TimerBench();
+    if (only.empty() || only == "binding") BindingBench();
+    if (only.empty() || only == "json") JsonBench();
+    if (only.empty() || only == "timer") TimerBench();
     return 0;
 }
