@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "launch/AtomicFile.h"
 #include "launch/BuildConfig.h"
 #include "launch/CopyTask.h"
 #include "launch/GloablVersionTool.h"
+#include "launch/InitDownLoadGame.h"
 #include "launch/PathAndName.h"
+#include "launch/ScriptHost.h"
 #include "launch/UIInitLoading.h"
 #include "launch/UpdateManager.h"
 #include "platform/bundle/AssetBundle.h"
@@ -22,10 +23,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/web/WebRequest.h"
 #include "resources/AssetBundleMgr.h"
-#if __has_include("script/LuaManager.h")
-#include "script/LuaManager.h"
-#define TOVELA_HAS_LUA_MANAGER 1
-#endif
+#include "util/AtomicFile.h"
 
 using Engine::Log;
 namespace fs = std::filesystem;
@@ -186,10 +184,13 @@ void GameLaunch::UpdateProgress(uint64_t curValue, uint64_t maxValue) {
 
 void GameLaunch::OnUpdateError(EUpdateError /*updateError*/) {
     Log::Error("这里报错了");
-    ShowRetryPanel();
+    // An update that does not fit the free space has a text of its own (the error code stays
+    // one the scripts know).
+    auto* driver = UpdateManager::Instance()->initDownLoadGame.Get();
+    ShowRetryPanel(driver && driver->spaceShortfall ? &*driver->spaceShortfall : nullptr);
 }
 
-void GameLaunch::ShowRetryPanel() {
+void GameLaunch::ShowRetryPanel(const SpaceShortfall* shortfall) {
     auto* ui = Loading(uiLoading);
     if (!ui) {
         // No panel to confirm: retry on our own, as a confirm would.
@@ -197,9 +198,14 @@ void GameLaunch::ShowRetryPanel() {
         return;
     }
     Engine::Ref<GameLaunch> self(this);
-    ui->UpdateError(EUpdateError::NetError, [self] {
+    auto retry = [self] {
         if (auto* launch = self.Get()) launch->StartTask(launch->RetryAfterASecond());
-    });
+    };
+    if (shortfall) {
+        ui->ShowError(shortfall->Text(static_cast<Language>(ui->languangeId)), std::move(retry));
+    } else {
+        ui->UpdateError(EUpdateError::NetError, std::move(retry));
+    }
 }
 
 Engine::Task GameLaunch::RetryAfterASecond() {
@@ -219,17 +225,17 @@ Engine::Task GameLaunch::StarGame() {
     UpdateManager::Instance()->EnterGame();
     AssetBundleMgr::Initialize();
     co_await Engine::NextFrame();
-#ifdef TOVELA_HAS_LUA_MANAGER
-    LuaManager::Instance()->StartGame();
-#endif
+    if (auto* host = ScriptHost::Current()) {
+        host->StartGame();
+    } else {
+        Log::Error("StarGame: no script host, the content's scripts are not started");
+    }
     co_await Engine::NextFrame();
 }
 
 Engine::Task GameLaunch::Restar() {
     ShowLoadingObject(Loading(uiLoading), true);
-#ifdef TOVELA_HAS_LUA_MANAGER
-    LuaManager::Instance()->Reset();
-#endif
+    if (auto* host = ScriptHost::Current()) host->Reset();
     AssetBundleMgr::Reset();
     StartTask(InitGameSycn());
     co_await Engine::NextFrame();
@@ -251,12 +257,12 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
         if (auto* ui = Loading(uiLoading)) ui->SetTips(listRequest->error());
         co_return;
     }
-    std::vector<PathAndName> files;
-    std::string error;
-    if (!PathAndName::ParseList(listRequest->text(), files, &error)) {
-        Log::Error("FileInfos.txt: " + error);
+    auto list = PathAndName::ParseList(listRequest->text());
+    if (!list) {
+        Log::Error("FileInfos.txt: " + list.error());
         co_return;
     }
+    std::vector<PathAndName> files = std::move(list).value();
     AtomicFile::SweepStale(Engine::Application::persistentDataPath());
 
     // The shipped manifest, to check each copy against and to install once the copy is over.
@@ -273,7 +279,7 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     // copy never leaves it naming a file whose bytes changed under it.
     auto* manager = UpdateManager::Instance();
     VersionInfoPtr installed = manager->localVersionInfo;
-    if (!installed) installed = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
+    if (!installed) installed = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath()).value_or(nullptr);
     VersionFileQueue leaving;
     for (const auto& f : files) leaving.push_back(std::make_shared<VersionFileInfo>(f.pathName, "", 0, ""));
     if (installed) {

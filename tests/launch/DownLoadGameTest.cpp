@@ -52,6 +52,21 @@ TEST_F(DownLoadGameTest, ChecksAndDownloadsOneGameWithItsScripts) {
     EXPECT_EQ(scene_.manager->downLoadDict[0].second->gameObject()->name(), "game_keno");
 }
 
+TEST_F(DownLoadGameTest, AGameThatDoesNotFitTheFreeSpaceAnswersFalseWithNothingFetched) {
+    Prepare({{"lobby/main", "lobby", ""}}, remote_);
+    LaunchSettings::Get().freeSpaceProbe = [](const std::string&) { return std::optional<unsigned long long>(1 << 20); };
+    Engine::Log::Capture log;
+    Game g;
+    Check("game_keno", g);
+    Download("game_keno", g);
+    ASSERT_TRUE(RunUntil([&] { return !g.results.empty(); }, 100));
+    Frames(10);
+    EXPECT_EQ(g.results, std::vector<bool>{false});
+    EXPECT_TRUE(log->Contains("Not enough free space: 16.0 MB needed, 1.0 MB free"));
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/game_keno/atlas"));
+}
+
 TEST_F(DownLoadGameTest, AGameWithNothingToFetchAnswersFalseAtOnce) {
     Prepare({{"game_slots/atlas", "slots", ""}}, remote_);
     Game g;
@@ -86,7 +101,7 @@ TEST_F(DownLoadGameTest, ASecondRunOfTheSameGameCountsTheFirstRunsBytesToo) {
     std::vector<Content> changed = remote_;
     changed[2] = {"luabytes/game_keno", "new lua code", "3.0.0"};
     Publish(server_, "3.0.0", changed);
-    scene_.manager->remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("3.0.0", changed));
+    scene_.manager->remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("3.0.0", changed)).value_or(nullptr);
     Game second;
     Check("game_keno", second);  // the component answers through its first callback
     EXPECT_EQ(g.checks.back(), 12u);

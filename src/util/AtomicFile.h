@@ -1,0 +1,41 @@
+// Crash-safe file writes for the installed content. A file lands as a temporary file beside its
+// target that is renamed over it, so a reader (or a restart after a kill) sees either the old
+// file or the whole new one, never a half-written one.
+//
+// Durability is paid once per manifest rather than per file: the files landed since the last
+// manifest are remembered, `SyncWritten` flushes them (and their folders) before a manifest that
+// names them replaces the old one, and `WriteDurable` (for the manifest itself) flushes the file
+// and its folder. Only our own files are flushed, never the whole file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/Result.h"
+
+namespace Tovela {
+
+class AtomicFile {
+public:
+    // A fresh temporary name beside `target`; unique within the process, and marked with the
+    // process id so `SweepStale` can tell a dead process's leftovers from live ones.
+    static std::string TempPathFor(const std::string& target);
+    static bool IsTempName(std::string_view fileName);
+
+    // Creates the target's folders, writes the bytes to a temporary file and renames it over
+    // the target. On any failure the target is untouched and the temporary file gone.
+    static Status Write(const std::string& target, std::string_view bytes);
+    // As `Write`, and the data and the rename are flushed to the disk before it returns.
+    static Status WriteDurable(const std::string& target, std::string_view bytes);
+    // Renames a finished temporary file over its target (creating the target's folders).
+    static Status Commit(const std::string& tempPath, const std::string& target);
+
+    // Flushes every file landed by `Write` or `Commit` since the last call, and their folders.
+    static void SyncWritten();
+    static size_t PendingSyncCount();
+    // Removes temporary files below `root` left by processes that are gone; returns how many.
+    static int SweepStale(const std::string& root);
+    static void Remove(const std::string& path);
+};
+
+}  // namespace Tovela
