@@ -446,6 +446,29 @@ struct LuaConv<std::function<R(A...)>> {
 template <class R, class... A>
 std::function<R(A...)> LuaRaisingCallback(const LuaFunction& f);
 
+// The same as a parameter type: `LuaRaising<float(float)>` takes a Lua function (or nil) and
+// holds it as a native callback that throws its Lua error, for native code that ends what the
+// callback serves when it fails. Scripts see a function parameter like any other.
+template <class Sig>
+struct LuaRaising;
+template <class R, class... A>
+struct LuaRaising<R(A...)> {
+    std::function<R(A...)> fn;
+};
+template <class R, class... A>
+struct LuaConv<LuaRaising<R(A...)>> {
+    using T = LuaRaising<R(A...)>;
+    using Holder = T;
+    static bool Is(lua_State* L, int i) { return LuaConv<std::function<R(A...)>>::Is(L, i); }
+    static T Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return T{};
+        return T{LuaRaisingCallback<R, A...>(LuaFunction(L, i))};
+    }
+    static T& Unwrap(T& h) { return h; }
+    static void Push(lua_State* L, const T& v) { LuaConv<std::function<R(A...)>>::Push(L, v.fn); }
+    static std::string Name() { return LuaConv<std::function<R(A...)>>::Name(); }
+};
+
 // ---- objects ----
 
 template <class T>
