@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -114,25 +115,42 @@ Status AtomicFile::Commit(const std::string& tempPath, const std::string& target
 
 void AtomicFile::SyncWritten() {
     auto& pending = Pending();
+    if (pending.empty()) return;
+    // The files, then their folders (the renames live there).
+    struct ToSync {
+        std::string path;
+        bool folder;
+    };
+    std::vector<ToSync> paths;
+    paths.reserve(pending.size() + 8);
     std::unordered_set<std::string> folders;
-    // In batches: first every file's write-back is started, then each is waited for, so the
-    // disk sees one stream of writes instead of one round trip per file.
-    constexpr size_t kBatch = 256;
-    for (size_t at = 0; at < pending.size(); at += kBatch) {
-        std::vector<int> fds;
-        for (size_t i = at; i < std::min(pending.size(), at + kBatch); ++i) {
-            folders.insert(fs::path(pending[i]).parent_path().string());
-            int fd = ::open(pending[i].c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            fds.push_back(fd);
-        }
-        for (int fd : fds) {
-            ::fsync(fd);
-            ::close(fd);
+    for (const auto& p : pending) {
+        paths.push_back({p, false});
+        std::string folder = fs::path(p).parent_path().string();
+        if (folders.insert(folder).second) paths.push_back({folder.empty() ? "." : folder, true});
+    }
+    // Each fsync ends with a flush of the disk's write cache, and one after the other that is
+    // one round trip per file: a first-start copy of 2,000 files spent most of its time there.
+    // Issued from several threads at once, the flushes that wait together are merged by the
+    // block layer, so many files cost a few round trips. The threads only open, flush and close.
+    std::atomic<size_t> next{0};
+    auto work = [&paths, &next] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
+            SyncPath(paths[i].path.c_str(), paths[i].folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    };
+    constexpr size_t kFilesPerThread = 16;
+    constexpr size_t kMaxThreads = 16;
+    const size_t helpers = std::min(kMaxThreads, paths.size() / kFilesPerThread);
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < helpers; ++k) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the calling thread does the rest
         }
     }
-    for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    work();
+    for (auto& t : pool) t.join();
     pending.clear();
 }
 

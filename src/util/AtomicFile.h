@@ -4,8 +4,9 @@
 //
 // Durability is paid once per manifest rather than per file: the files landed since the last
 // manifest are remembered, `SyncWritten` flushes them (and their folders) before a manifest that
-// names them replaces the old one, and `WriteDurable` (for the manifest itself) flushes the file
-// and its folder. Only our own files are flushed, never the whole file system.
+// names them replaces the old one (from several threads at once, so that the disk's cache flushes
+// of many files merge), and `WriteDurable` (for the manifest itself) flushes the file and its
+// folder. Only our own files are flushed, never the whole file system.
 #pragma once
 
 #include <string>
