@@ -1,6 +1,7 @@
 #include "util/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +29,49 @@ std::atomic<unsigned long> g_counter{0};
 std::vector<std::string>& Pending() {
     static std::vector<std::string> pending;
     return pending;
+}
+
+void FlushPaths(const std::vector<std::string>& paths);
+
+// A batch of landed files being flushed on a helper thread while more files arrive, so the
+// barrier before the manifest only waits for the rest. At most one batch is in flight; its
+// thread is joined before the next barrier (and at exit).
+class BackgroundFlush {
+public:
+    static constexpr size_t kBatch = 256;
+    ~BackgroundFlush() { Wait(); }
+    // Hands the pending files over when a batch is full and the previous one has finished.
+    void Offer(std::vector<std::string>& pending) {
+        if (pending.size() < kBatch) return;
+        if (worker_.joinable()) {
+            if (!done_.load(std::memory_order_acquire)) return;
+            worker_.join();
+        }
+        done_.store(false, std::memory_order_relaxed);
+        worker_ = std::thread([this, batch = std::move(pending)] {
+            FlushPaths(batch);
+            done_.store(true, std::memory_order_release);
+        });
+        pending.clear();
+    }
+    void Wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    std::thread worker_;
+    std::atomic<bool> done_{true};
+};
+
+BackgroundFlush& Background() {
+    static BackgroundFlush flush;
+    return flush;
+}
+
+void Landed(const std::string& target) {
+    auto& pending = Pending();
+    pending.push_back(target);
+    Background().Offer(pending);
 }
 
 void SyncPath(const char* path, int flags) {
@@ -85,7 +130,7 @@ Status WriteImpl(const std::string& target, std::string_view bytes, bool durable
     if (durable) {
         SyncFolderOf(target);
     } else {
-        Pending().push_back(target);
+        Landed(target);
     }
     return {};
 }
@@ -109,48 +154,66 @@ Status AtomicFile::WriteDurable(const std::string& target, std::string_view byte
 Status AtomicFile::Commit(const std::string& tempPath, const std::string& target) {
     TRY(EnsureParent(target));
     if (::rename(tempPath.c_str(), target.c_str()) != 0) return SystemError("cannot rename over", target, errno);
-    Pending().push_back(target);
+    Landed(target);
     return {};
 }
 
-void AtomicFile::SyncWritten() {
-    auto& pending = Pending();
+namespace {
+
+void FlushPaths(const std::vector<std::string>& pending) {
     if (pending.empty()) return;
-    // The files, then their folders (the renames live there).
-    struct ToSync {
-        std::string path;
-        bool folder;
-    };
-    std::vector<ToSync> paths;
-    paths.reserve(pending.size() + 8);
-    std::unordered_set<std::string> folders;
-    for (const auto& p : pending) {
-        paths.push_back({p, false});
-        std::string folder = fs::path(p).parent_path().string();
-        if (folders.insert(folder).second) paths.push_back({folder.empty() ? "." : folder, true});
+    // Per file system: a few files are flushed one by one; a large batch (an update of
+    // thousands of files) gets one barrier for the whole file system instead, because every
+    // fsync of its own costs a journal commit and a batch of them costs far more than one
+    // syncfs. The batch's folders (their renames) are covered by that barrier as well.
+    constexpr size_t kOneBarrierFrom = 64;
+    std::unordered_map<dev_t, std::vector<size_t>> byDevice;
+    std::unordered_map<dev_t, std::string> folderOf;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        struct stat st {};
+        if (::stat(pending[i].c_str(), &st) != 0) continue;
+        byDevice[st.st_dev].push_back(i);
+        folderOf.emplace(st.st_dev, fs::path(pending[i]).parent_path().string());
     }
-    // Each fsync ends with a flush of the disk's write cache, and one after the other that is
-    // one round trip per file: a first-start copy of 2,000 files spent most of its time there.
-    // Issued from several threads at once, the flushes that wait together are merged by the
-    // block layer, so many files cost a few round trips. The threads only open, flush and close.
-    std::atomic<size_t> next{0};
-    auto work = [&paths, &next] {
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
-            SyncPath(paths[i].path.c_str(), paths[i].folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    };
-    constexpr size_t kFilesPerThread = 16;
-    constexpr size_t kMaxThreads = 16;
-    const size_t helpers = std::min(kMaxThreads, paths.size() / kFilesPerThread);
-    std::vector<std::thread> pool;
-    for (size_t k = 0; k < helpers; ++k) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the calling thread does the rest
+    for (const auto& [device, files] : byDevice) {
+        if (files.size() >= kOneBarrierFrom) {
+            const std::string& folder = folderOf[device];
+            int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool synced = ::syncfs(fd) == 0;
+                ::close(fd);
+                if (synced) continue;
+            }
         }
+        std::unordered_set<std::string> folders;
+        // In batches: first every file's write-back is started, then each is waited for, so the
+        // disk sees one stream of writes instead of one round trip per file.
+        constexpr size_t kBatch = 256;
+        for (size_t at = 0; at < files.size(); at += kBatch) {
+            std::vector<int> fds;
+            for (size_t k = at; k < std::min(files.size(), at + kBatch); ++k) {
+                const std::string& path = pending[files[k]];
+                folders.insert(fs::path(path).parent_path().string());
+                int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) continue;
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                fds.push_back(fd);
+            }
+            for (int fd : fds) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     }
-    work();
-    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+void AtomicFile::SyncWritten() {
+    Background().Wait();
+    auto& pending = Pending();
+    FlushPaths(pending);
     pending.clear();
 }
 
