@@ -64,12 +64,14 @@ bool ReadSpriteFields(const rapidjson::Value& a, BundleAssetInfo* info, std::str
     if (a.HasMember("pixelsPerUnit")) {
         const auto& p = a["pixelsPerUnit"];
         // Bounded like every other number here: a value beyond float range would turn into an
-        // infinity that no JSON writer can put back.
-        if (!p.IsNumber() || !(p.GetDouble() > 0) || p.GetDouble() > 1e9) {
+        // infinity that no JSON writer can put back, and a tiny one (1e-300) is above 0 as a
+        // double but 0 as a float, which a sprite's size then divides by.
+        const float ppu = p.IsNumber() ? static_cast<float>(p.GetDouble()) : 0.0f;
+        if (!p.IsNumber() || !(ppu > 0) || p.GetDouble() > 1e9) {
             *why = "pixelsPerUnit is not a number above 0 and at most 1e9";
             return false;
         }
-        info->pixelsPerUnit = static_cast<float>(p.GetDouble());
+        info->pixelsPerUnit = ppu;
     }
     if (a.HasMember("border")) {
         if (!ReadFloats(a["border"], 4, f)) {

@@ -100,6 +100,9 @@ TEST(BundleIndex, ParseRefusesAnIndexThatLies) {
         // Beyond float range it would become an infinity that cannot be written back.
         {R"({"format":1,"assets":[{"name":"a","kind":"sprite","entry":"a.txt","size":3,"pixelsPerUnit":1e300}]})",
          "pixelsPerUnit"},
+        // So small that it is 0 as a float, which a sprite's native size divides by.
+        {R"({"format":1,"assets":[{"name":"a","kind":"sprite","entry":"a.txt","size":3,"pixelsPerUnit":1e-300}]})",
+         "pixelsPerUnit"},
     };
     for (const auto& c : cases) {
         std::string error;
