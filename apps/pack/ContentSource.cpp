@@ -11,12 +11,12 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "LuaRequires.h"
 #include "AnimationAssets.h"
+#include "LuaRequires.h"
 #include "launch/AppConfig.h"
-#include "launch/ContentPath.h"
-#include "launch/JsonFields.h"
 #include "launch/VersionNumber.h"
+#include "util/ContentPath.h"
+#include "util/JsonFields.h"
 
 namespace Tovela::Pack {
 
@@ -340,12 +340,12 @@ std::optional<std::string> ReadConfig(const std::string& path, const std::string
         d.Error(shown, "is missing or cannot be read (every package carries a launch configuration)");
         return std::nullopt;
     }
-    AppConfig config;
-    std::string why;
-    if (!AppConfig::FromJson(*text, config, &why)) {
-        d.Error(shown, why);
+    auto read = AppConfig::FromJson(*text);
+    if (!read) {
+        d.Error(shown, read.error());
         return std::nullopt;
     }
+    AppConfig config = std::move(read).value();
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     static const std::set<std::string> known{"channel", "version", "gameParam", "connectServer",
@@ -701,9 +701,8 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
                                                {"versions.csv", "the version manifest"},
                                                {"fileinfos.txt", "the shipped file list"}};
     auto claim = [&](const std::string& path, const std::string& origin) {
-        std::string why;
-        if (!ContentPath::IsSafeName(path, &why)) {
-            d.Error(origin, "its output path \"" + path + "\" is refused: " + why);
+        if (Status safe = ContentPath::IsSafeName(path); !safe) {
+            d.Error(origin, "its output path \"" + path + "\" is refused: " + safe.error());
             return;
         }
         auto [it, fresh] = outputs.try_emplace(Lower(path), origin);

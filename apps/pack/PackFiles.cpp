@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "launch/AtomicFile.h"
+#include "util/AtomicFile.h"
 #include "util/Md5.h"
 
 namespace Tovela::Pack {
@@ -73,8 +73,7 @@ void RunParallel(size_t count, int jobs, const std::function<void(size_t)>& task
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string error;
-    if (!AtomicFile::Write(path, bytes, &error)) return Status::Fail(path + ": " + error);
+    if (Status written = AtomicFile::Write(path, bytes); !written) return Failure{path + ": " + written.error()};
     return {};
 }
 

@@ -13,10 +13,10 @@
 #include "PackFiles.h"
 #include "launch/AppConfig.h"
 #include "launch/ChannelVersion.h"
-#include "launch/ContentPath.h"
-#include "launch/ContentPlatform.h"
 #include "launch/VersionInfo.h"
 #include "launch/VersionNumber.h"
+#include "util/ContentPath.h"
+#include "util/ContentPlatform.h"
 
 namespace Tovela::Pack {
 
@@ -32,7 +32,7 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 // A version folder name must be one safe path segment.
 bool IsFolderName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && ContentPath::IsSafeName(name);
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && ContentPath::IsSafeName(name).ok();
 }
 
 std::shared_ptr<VersionInfo> ReadManifest(const std::string& path, Diagnostics& d) {
@@ -48,9 +48,8 @@ std::shared_ptr<VersionInfo> ReadManifest(const std::string& path, Diagnostics& 
     }
     bool ok = true;
     for (const auto& r : parsed.info->infoList) {
-        std::string why;
-        if (!ContentPath::IsSafeName(r->path, &why)) {
-            d.Error(path, "names \"" + r->path + "\": " + why);
+        if (Status safe = ContentPath::IsSafeName(r->path); !safe) {
+            d.Error(path, "names \"" + r->path + "\": " + safe.error());
             ok = false;
         }
         if (!r->version.empty() && !IsFolderName(r->version)) {
@@ -109,24 +108,24 @@ bool Publisher::Publish(const std::string& packageDir, const std::string& server
 
     std::vector<int32_t> channels = options.channels;
     if (channels.empty()) {
-        AppConfig config;
-        std::string why;
         auto text = ReadText(packageDir + "/config.bytes");
-        if (!text || !AppConfig::FromJson(*text, config, &why)) {
-            d.Error(packageDir + "/config.bytes", text ? why : "is missing; name the channel with --channel");
+        auto config = text ? AppConfig::FromJson(*text) : Result<AppConfig>::Fail("is missing; name the channel with --channel");
+        if (!config) {
+            d.Error(packageDir + "/config.bytes", config.error());
             return false;
         }
-        channels.push_back(config.channel);
+        channels.push_back(config->channel);
     }
 
     std::vector<ChannelVersion> list;
     const std::string listPath = platformDir + "/version.txt";
     if (auto text = ReadText(listPath)) {
-        std::string why;
-        if (!ChannelVersion::ParseList(*text, list, &why)) {
-            d.Error(listPath, why);
+        auto read = ChannelVersion::ParseList(*text);
+        if (!read) {
+            d.Error(listPath, read.error());
             return false;
         }
+        list = std::move(read).value();
     }
     const std::string target = platformDir + "/" + version;
     std::error_code ec;

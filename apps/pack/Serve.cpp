@@ -24,7 +24,7 @@
 #include "PackageBuilder.h"
 #include "Publisher.h"
 #include "launch/AppConfig.h"
-#include "launch/JsonFields.h"
+#include "util/JsonFields.h"
 #include "util/Result.h"
 
 namespace Tovela::Pack {
@@ -71,10 +71,10 @@ std::optional<int> FreePort(int wanted) {
 Result<std::string> LocalConfig(const fs::path& source, const std::string& url, Diagnostics& d) {
     auto text = ReadText(source / "config.json");
     if (!text) return Result<std::string>::Fail((source / "config.json").string() + ": is missing or cannot be read");
-    rapidjson::Document doc;
-    std::string why;
-    if (!JsonFields::Parse(*text, doc, &why) || !doc.IsObject())
-        return Result<std::string>::Fail("config.json: " + (why.empty() ? "is not a JSON object" : why));
+    auto parsed = JsonFields::Parse(*text);
+    if (!parsed || !parsed->IsObject())
+        return Result<std::string>::Fail("config.json: " + (parsed ? std::string("is not a JSON object") : parsed.error()));
+    rapidjson::Document& doc = *parsed;
     auto& a = doc.GetAllocator();
     doc.RemoveMember("updateUrl");
     doc.RemoveMember("updateUrls");
@@ -111,13 +111,12 @@ int Serve::Run(const ServeOptions& o) {
     // package built for another one would ask a server that is not there.
     int wanted = o.port < 0 ? 8000 : o.port;
     if (auto shipped = ReadText(package / "config.bytes")) {
-        AppConfig c;
-        std::string why;
         const std::string prefix = "http://127.0.0.1:";
-        if (AppConfig::FromJson(*shipped, c, &why) && c.updateUrl.rfind(prefix, 0) == 0) {
-            int built = std::atoi(c.updateUrl.c_str() + prefix.size());
+        auto c = AppConfig::FromJson(*shipped);
+        if (c && c->updateUrl.rfind(prefix, 0) == 0) {
+            int built = std::atoi(c->updateUrl.c_str() + prefix.size());
             if (o.port >= 0 && o.port != built)
-                return Fail(package.string() + ": was built for " + c.updateUrl + "; run serve without --port, or remove " +
+                return Fail(package.string() + ": was built for " + c->updateUrl + "; run serve without --port, or remove " +
                             work.string() + " to start over");
             wanted = built;
         }

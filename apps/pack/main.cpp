@@ -14,7 +14,7 @@
 #include "Publisher.h"
 #include "Serve.h"
 #include "Starter.h"
-#include "launch/ContentPlatform.h"
+#include "util/ContentPlatform.h"
 
 using namespace Tovela::Pack;
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "launch/ContentPlatform.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DeviceScreen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
+#include "util/ContentPlatform.h"
 #include "util/Md5.h"
 
 namespace Tovela::Player {

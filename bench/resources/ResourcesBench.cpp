@@ -129,7 +129,7 @@ int Measure(const fs::path& package) {
 
     Engine::Application::SetPersistentDataPath(package.string());
     Engine::Runtime::Get().UseSteppedClock();
-    Tovela::UpdateManager::Instance()->localVersionInfo = Tovela::GloablVersionTool::ReadLocalVersion(package.string());
+    Tovela::UpdateManager::Instance()->localVersionInfo = Tovela::GloablVersionTool::ReadLocalVersion(package.string()).value_or(nullptr);
     Tovela::AssetBundleMgr::LoadABPath = package.string();
     if (!Tovela::AssetBundleMgr::Initialize()) {
         std::fprintf(stderr, "no bundle manifest in %s\n", package.c_str());

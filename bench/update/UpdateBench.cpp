@@ -178,10 +178,10 @@ int ManifestChild(const std::string& dir) {
     Quiet();
     Engine::Application::SetPersistentDataPath(dir + "/local");
     auto start = Clock::now();
-    auto local = Tovela::GloablVersionTool::ReadLocalVersion(dir + "/local");
+    auto local = Tovela::GloablVersionTool::ReadLocalVersion(dir + "/local").value_or(nullptr);
     std::ifstream in(dir + "/remote.csv", std::ios::binary);
     std::string remoteText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(remoteText);
+    auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(remoteText).value_or(nullptr);
     if (!local || !remote) return 1;
     uint64_t total = 0;
     auto queue = local->DiffAll(*remote, total);

@@ -1,33 +1,29 @@
 #include "launch/AppConfig.h"
 
-#include "launch/JsonFields.h"
 #include "launch/LaunchSettings.h"
+#include "util/JsonFields.h"
 
 namespace Tovela {
 
 AppConfig::AppConfig() : updateUrls(LaunchSettings::Get().defaultUpdateUrls) {}
 
-bool AppConfig::FromJson(std::string_view text, AppConfig& out, std::string* error) {
-    rapidjson::Document doc;
-    if (!JsonFields::Parse(text, doc, error)) return false;
-    if (!doc.IsObject()) {
-        if (error) *error = "the configuration is not a JSON object";
-        return false;
-    }
-    AppConfig c;
+Result<AppConfig> AppConfig::FromJson(std::string_view text) {
+    TRY_ASSIGN(auto doc, JsonFields::Parse(text));
+    if (!doc.IsObject()) return Failure{"the configuration is not a JSON object"};
     using namespace JsonFields;
-    bool ok = ReadInt32(doc, "channel", c.channel, error) && ReadString(doc, "version", c.version, error) &&
-              ReadString(doc, "gameParam", c.gameParam, error) &&
-              ReadString(doc, "connectServer", c.connectServer, error) &&
-              ReadString(doc, "updateUrl", c.updateUrl, error) && ReadBool(doc, "openLog", c.openLog, error) &&
-              ReadString(doc, "adJustToken", c.adJustToken, error) &&
-              ReadBool(doc, "isAdJustSandBox", c.isAdJustSandBox, error) &&
-              ReadString(doc, "appsFlyerKey", c.appsFlyerKey, error) &&
-              ReadString(doc, "appVersionUrl", c.appVersionUrl, error) &&
-              ReadStringArray(doc, "updateUrls", c.updateUrls, error);
-    if (!ok) return false;
-    out = std::move(c);
-    return true;
+    AppConfig c;
+    TRY_ASSIGN(c.channel, ReadInt32(doc, "channel", c.channel));
+    TRY_ASSIGN(c.version, ReadString(doc, "version", c.version));
+    TRY_ASSIGN(c.gameParam, ReadString(doc, "gameParam", c.gameParam));
+    TRY_ASSIGN(c.connectServer, ReadString(doc, "connectServer", c.connectServer));
+    TRY_ASSIGN(c.updateUrl, ReadString(doc, "updateUrl", c.updateUrl));
+    TRY_ASSIGN(c.openLog, ReadBool(doc, "openLog", c.openLog));
+    TRY_ASSIGN(c.adJustToken, ReadString(doc, "adJustToken", c.adJustToken));
+    TRY_ASSIGN(c.isAdJustSandBox, ReadBool(doc, "isAdJustSandBox", c.isAdJustSandBox));
+    TRY_ASSIGN(c.appsFlyerKey, ReadString(doc, "appsFlyerKey", c.appsFlyerKey));
+    TRY_ASSIGN(c.appVersionUrl, ReadString(doc, "appVersionUrl", c.appVersionUrl));
+    TRY_ASSIGN(c.updateUrls, ReadStringArray(doc, "updateUrls", c.updateUrls));
+    return c;
 }
 
 }  // namespace Tovela

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/Result.h"
+
 namespace Tovela {
 
 struct AppConfig {
@@ -26,8 +28,8 @@ struct AppConfig {
     std::string appVersionUrl;
     std::vector<std::string> updateUrls;  // defaults to the build's update domains
 
-    // Fills `out` from JSON text; on failure `out` is untouched and `error` says why.
-    static bool FromJson(std::string_view text, AppConfig& out, std::string* error);
+    // The record of a JSON text; the failure says why it is not one.
+    static Result<AppConfig> FromJson(std::string_view text);
 };
 
 }  // namespace Tovela

@@ -7,15 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "util/Result.h"
+
 namespace Tovela {
 
 struct ChannelVersion {
     int32_t channel = 0;
     std::string version;
 
-    // A JSON array of {"channel": integer, "version": string}. False (with the reason) for
-    // anything else; `out` is then untouched.
-    static bool ParseList(std::string_view text, std::vector<ChannelVersion>& out, std::string* error);
+    // A JSON array of {"channel": integer, "version": string};
+    // anything else is a failure.
+    static Result<std::vector<ChannelVersion>> ParseList(std::string_view text);
 };
 
 }  // namespace Tovela

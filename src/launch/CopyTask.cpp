@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "launch/BuildConfig.h"
-#include "launch/ContentPath.h"
 #include "launch/FileLanding.h"
 #include "launch/VersionInfo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/web/WebRequest.h"
+#include "util/ContentPath.h"
 
 using Engine::Log;
 namespace fs = std::filesystem;
@@ -29,10 +29,9 @@ bool CopyTask::MakeSureFolderExists(const std::string& folderPath) {
 Engine::Task CopyTask::CopyFile(PathAndName config, int /*index*/, int /*count*/, std::shared_ptr<VersionInfo> shipped,
                                 std::shared_ptr<Outcome> outcome) {
     const std::string& root = Engine::Application::persistentDataPath();
-    std::string why;
-    auto target = ContentPath::Resolve(root, config.pathName, &why);
+    auto target = ContentPath::Resolve(root, config.pathName);
     if (!target) {
-        Log::Error("refused to copy \"" + config.pathName + "\": " + why);
+        Log::Error("refused to copy \"" + config.pathName + "\": " + target.error());
         co_return;
     }
     const std::string source = Engine::Application::streamingAssetsPath() + "/" + config.pathName;
@@ -48,10 +47,10 @@ Engine::Task CopyTask::CopyFile(PathAndName config, int /*index*/, int /*count*/
         co_return;
     }
     if (!config.path.empty()) {
-        if (auto folder = ContentPath::Resolve(root, config.path, &why)) {
+        if (auto folder = ContentPath::Resolve(root, config.path)) {
             MakeSureFolderExists(*folder);
         } else {
-            Log::Error("refused folder \"" + config.path + "\": " + why);
+            Log::Error("refused folder \"" + config.path + "\": " + folder.error());
         }
     }
     if (isManifest) {

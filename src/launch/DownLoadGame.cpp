@@ -1,11 +1,11 @@
 #include "launch/DownLoadGame.h"
 
-#include "launch/AtomicFile.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "util/AtomicFile.h"
 
 using Engine::Log;
 

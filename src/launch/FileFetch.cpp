@@ -1,12 +1,12 @@
 #include "launch/FileFetch.h"
 
-#include "launch/ContentPath.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/web/WebRequest.h"
+#include "util/ContentPath.h"
 
 using Engine::Log;
 
@@ -34,10 +34,12 @@ std::string FileFetch::RemoteUrlOf(const VersionFileInfo& info, bool launchTimeU
 }
 
 std::optional<std::string> FileFetch::LocalPathOf(const VersionFileInfo& info) {
-    std::string why;
-    auto path = ContentPath::Resolve(Engine::Application::persistentDataPath(), info.path, &why);
-    if (!path) Log::Error("refused to store \"" + info.path + "\": " + why);
-    return path;
+    auto path = ContentPath::Resolve(Engine::Application::persistentDataPath(), info.path);
+    if (!path) {
+        Log::Error("refused to store \"" + info.path + "\": " + path.error());
+        return std::nullopt;
+    }
+    return std::move(path).value();
 }
 
 void FileFetch::RecordInLocal(const VersionFileInfoPtr& info) {

@@ -1,9 +1,9 @@
 #include "launch/FileLanding.h"
 
-#include "launch/AtomicFile.h"
-#include "launch/FileDigest.h"
 #include "launch/LaunchSettings.h"
 #include "platform/web/WebRequest.h"
+#include "util/AtomicFile.h"
+#include "util/FileDigest.h"
 
 namespace Tovela {
 
@@ -56,7 +56,8 @@ FileLanding::Result FileLanding::Land(Engine::WebRequest& request, const Version
         streamTemp_.clear();
         return Result::Mismatch;
     }
-    if (!AtomicFile::Commit(streamTemp_, target_, detail)) {
+    if (Status committed = AtomicFile::Commit(streamTemp_, target_); !committed) {
+        if (detail) *detail = committed.error();
         AtomicFile::Remove(streamTemp_);
         streamTemp_.clear();
         return Result::WriteFailed;
@@ -68,7 +69,10 @@ FileLanding::Result FileLanding::Land(Engine::WebRequest& request, const Version
 
 FileLanding::Result FileLanding::LandBytes(std::string_view bytes, const VersionFileInfo* record, std::string* detail) {
     if (record && !Matches(bytes.size(), FileDigest::Md5(bytes), *record, detail)) return Result::Mismatch;
-    if (!AtomicFile::Write(target_, bytes, detail)) return Result::WriteFailed;
+    if (Status written = AtomicFile::Write(target_, bytes); !written) {
+        if (detail) *detail = written.error();
+        return Result::WriteFailed;
+    }
     landedSize_ = bytes.size();
     return Result::Stored;
 }

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "launch/AtomicFile.h"
 #include "launch/BuildConfig.h"
 #include "launch/CopyTask.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/PathAndName.h"
+#include "launch/ScriptHost.h"
 #include "launch/UIInitLoading.h"
 #include "launch/UpdateManager.h"
 #include "platform/bundle/AssetBundle.h"
@@ -22,10 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/web/WebRequest.h"
 #include "resources/AssetBundleMgr.h"
-#if __has_include("script/LuaManager.h")
-#include "script/LuaManager.h"
-#define TOVELA_HAS_LUA_MANAGER 1
-#endif
+#include "util/AtomicFile.h"
 
 using Engine::Log;
 namespace fs = std::filesystem;
@@ -219,17 +216,17 @@ Engine::Task GameLaunch::StarGame() {
     UpdateManager::Instance()->EnterGame();
     AssetBundleMgr::Initialize();
     co_await Engine::NextFrame();
-#ifdef TOVELA_HAS_LUA_MANAGER
-    LuaManager::Instance()->StartGame();
-#endif
+    if (auto* host = ScriptHost::Current()) {
+        host->StartGame();
+    } else {
+        Log::Error("StarGame: no script host, the content's scripts are not started");
+    }
     co_await Engine::NextFrame();
 }
 
 Engine::Task GameLaunch::Restar() {
     ShowLoadingObject(Loading(uiLoading), true);
-#ifdef TOVELA_HAS_LUA_MANAGER
-    LuaManager::Instance()->Reset();
-#endif
+    if (auto* host = ScriptHost::Current()) host->Reset();
     AssetBundleMgr::Reset();
     StartTask(InitGameSycn());
     co_await Engine::NextFrame();
@@ -251,12 +248,12 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
         if (auto* ui = Loading(uiLoading)) ui->SetTips(listRequest->error());
         co_return;
     }
-    std::vector<PathAndName> files;
-    std::string error;
-    if (!PathAndName::ParseList(listRequest->text(), files, &error)) {
-        Log::Error("FileInfos.txt: " + error);
+    auto list = PathAndName::ParseList(listRequest->text());
+    if (!list) {
+        Log::Error("FileInfos.txt: " + list.error());
         co_return;
     }
+    std::vector<PathAndName> files = std::move(list).value();
     AtomicFile::SweepStale(Engine::Application::persistentDataPath());
 
     // The shipped manifest, to check each copy against and to install once the copy is over.
@@ -273,7 +270,7 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     // copy never leaves it naming a file whose bytes changed under it.
     auto* manager = UpdateManager::Instance();
     VersionInfoPtr installed = manager->localVersionInfo;
-    if (!installed) installed = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
+    if (!installed) installed = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath()).value_or(nullptr);
     VersionFileQueue leaving;
     for (const auto& f : files) leaving.push_back(std::make_shared<VersionFileInfo>(f.pathName, "", 0, ""));
     if (installed) {

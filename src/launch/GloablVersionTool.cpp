@@ -4,15 +4,15 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "launch/AtomicFile.h"
 #include "launch/BuildConfig.h"
-#include "launch/CsvText.h"
 #include "launch/UpdateManager.h"
 #include "launch/VersionNumber.h"
 #include "net/HttpTool.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "util/AtomicFile.h"
+#include "util/CsvText.h"
 
 using Engine::Log;
 
@@ -63,40 +63,28 @@ std::string ResVersion() {
 
 }  // namespace
 
-VersionInfoPtr GloablVersionTool::ReadLocalVersion(const std::string& dir, std::string* error) {
+Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& dir) {
     const std::string path = dir + "/" + BuildConfig::versionFileName;
     std::string text;
-    if (!ReadWholeFile(path, text)) {
-        if (error) *error = "cannot read " + path;
-        return nullptr;
-    }
+    if (!ReadWholeFile(path, text)) return Failure{"cannot read " + path};
     auto parsed = VersionInfo::Parse(text, true);
     if (parsed.info) {
         localVersionInfo = parsed.info;
         if (UpdateManager::LogSwitch()) Log::Info("本地版本" + parsed.info->version);
     }
-    if (!parsed.ok()) {
-        if (error) *error = path + ": " + parsed.error;
-        return nullptr;
-    }
+    if (!parsed.ok()) return Failure{path + ": " + parsed.error};
     return parsed.info;
 }
 
-VersionInfoPtr GloablVersionTool::ToRemoteVersionInfo(const std::string& content, std::string* error,
-                                                      const std::optional<std::string>& expectedVersion) {
+Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(const std::string& content,
+                                                              const std::optional<std::string>& expectedVersion) {
     auto parsed = VersionInfo::Parse(content, false);
     if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
-    if (!parsed.ok()) {
-        // A partial target would make a download look complete that is not: keep the old one.
-        if (error) *error = parsed.error;
-        return nullptr;
-    }
-    if (expectedVersion && parsed.info->version != *expectedVersion) {
-        if (error)
-            *error = "the manifest names version \"" + parsed.info->version + "\" where \"" + *expectedVersion +
-                     "\" was asked for";
-        return nullptr;
-    }
+    // A partial target would make a download look complete that is not: keep the old one.
+    if (!parsed.ok()) return Failure{parsed.error};
+    if (expectedVersion && parsed.info->version != *expectedVersion)
+        return Failure{"the manifest names version \"" + parsed.info->version + "\" where \"" + *expectedVersion +
+                       "\" was asked for"};
     remoteVersionInfo = parsed.info;
     return parsed.info;
 }
@@ -109,14 +97,13 @@ void GloablVersionTool::ReadStreamingAssetsVersion(std::function<void(const Vers
     HttpTool::Instance()->HttpGet(
         url,
         [onFail](int32_t, std::string text) {
-            std::string error;
-            auto manifest = ToRemoteVersionInfo(text, &error);
+            auto manifest = ToRemoteVersionInfo(text);
             if (!manifest) {
-                Log::Error("OnReadWebglVersionInfoSuccess try catch " + error);
+                Log::Error("OnReadWebglVersionInfoSuccess try catch " + manifest.error());
                 if (onFail) onFail(EUpdateError::JosonError);
                 return;
             }
-            if (callBack) callBack(manifest);
+            if (callBack) callBack(*manifest);
         },
         [onFail](int32_t, std::string error) {
             Log::Error("OnReadWebglVersionInfoFail " + error);
@@ -163,9 +150,8 @@ bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) {
     AtomicFile::SyncWritten();
     std::string text(CsvText::kBom);
     text += info.CreateCsvFile();
-    std::string error;
-    if (!AtomicFile::WriteDurable(LocalManifestPath(), text, &error)) {
-        Log::Error("versions.csv save failed: " + error);
+    if (Status written = AtomicFile::WriteDurable(LocalManifestPath(), text); !written) {
+        Log::Error("versions.csv save failed: " + written.error());
         return false;
     }
     return true;

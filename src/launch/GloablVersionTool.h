@@ -16,6 +16,7 @@
 
 #include "launch/EUpdateError.h"
 #include "launch/VersionInfo.h"
+#include "util/Result.h"
 
 namespace Tovela {
 
@@ -25,16 +26,16 @@ public:
     static VersionInfoPtr remoteVersionInfo;
     static std::function<void(const VersionInfoPtr&)> callBack;
 
-    // Reads dir + "/versions.csv". Null with the reason in `error` when the file is missing or
-    // its first line is; a later bad line also fails, but the records before it are kept in
-    // `localVersionInfo` (what they miss is simply downloaded again).
-    static VersionInfoPtr ReadLocalVersion(const std::string& dir, std::string* error = nullptr);
+    // Reads dir + "/versions.csv". A failure when the file is missing or its first line is; a
+    // later bad line also fails, but the records before it are kept in `localVersionInfo`
+    // (what they miss is simply downloaded again).
+    static Result<VersionInfoPtr> ReadLocalVersion(const std::string& dir);
     // Parses manifest text into `remoteVersionInfo` (same failure rules). With `expectedVersion`
     // a manifest whose first line names another version fails too: a captive portal's or a
     // proxy's page can read as a manifest, and it must not pass for the content asked for.
     // On a failure `remoteVersionInfo` is left as it was.
-    static VersionInfoPtr ToRemoteVersionInfo(const std::string& content, std::string* error = nullptr,
-                                              const std::optional<std::string>& expectedVersion = std::nullopt);
+    static Result<VersionInfoPtr> ToRemoteVersionInfo(const std::string& content,
+                                                      const std::optional<std::string>& expectedVersion = std::nullopt);
     // Package-only mode: reads the packaged manifest and hands it to `cb`. On a failure it logs,
     // `cb` is not called, and `onFail` (when given) hears HttpUrlError for a manifest that could
     // not be read or JosonError for one that does not parse.

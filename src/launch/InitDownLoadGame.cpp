@@ -1,10 +1,10 @@
 #include "launch/InitDownLoadGame.h"
 
-#include "launch/AtomicFile.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "util/AtomicFile.h"
 
 namespace Tovela {
 

@@ -1,31 +1,22 @@
 #include "launch/PathAndName.h"
 
-#include "launch/JsonFields.h"
+#include "util/JsonFields.h"
 
 namespace Tovela {
 
-bool PathAndName::ParseList(std::string_view text, std::vector<PathAndName>& out, std::string* error) {
-    rapidjson::Document doc;
-    if (!JsonFields::Parse(text, doc, error)) return false;
-    if (!doc.IsArray()) {
-        if (error) *error = "the file list is not a JSON array";
-        return false;
-    }
+Result<std::vector<PathAndName>> PathAndName::ParseList(std::string_view text) {
+    TRY_ASSIGN(auto doc, JsonFields::Parse(text));
+    if (!doc.IsArray()) return Failure{"the file list is not a JSON array"};
     std::vector<PathAndName> list;
     list.reserve(doc.Size());
     for (const auto& item : doc.GetArray()) {
-        if (!item.IsObject()) {
-            if (error) *error = "an entry of the file list is not an object";
-            return false;
-        }
+        if (!item.IsObject()) return Failure{"an entry of the file list is not an object"};
         PathAndName entry;
-        if (!JsonFields::ReadString(item, "path", entry.path, error) ||
-            !JsonFields::ReadString(item, "pathName", entry.pathName, error))
-            return false;
+        TRY_ASSIGN(entry.path, JsonFields::ReadString(item, "path", entry.path));
+        TRY_ASSIGN(entry.pathName, JsonFields::ReadString(item, "pathName", entry.pathName));
         list.push_back(std::move(entry));
     }
-    out = std::move(list);
-    return true;
+    return list;
 }
 
 }  // namespace Tovela

@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "util/Result.h"
+
 namespace Tovela {
 
 struct PathAndName {
     std::string path;      // folder of the file; may be empty
     std::string pathName;  // the file itself
 
-    // A JSON array of {"path": string, "pathName": string}. False (with the reason) for
-    // anything else; `out` is then untouched.
-    static bool ParseList(std::string_view text, std::vector<PathAndName>& out, std::string* error);
+    // A JSON array of {"path": string, "pathName": string};
+    // anything else is a failure.
+    static Result<std::vector<PathAndName>> ParseList(std::string_view text);
 };
 
 }  // namespace Tovela

@@ -5,16 +5,13 @@
 #include <filesystem>
 
 #include "launch/AppConfig.h"
-#include "launch/AtomicFile.h"
 #include "launch/BuildConfig.h"
 #include "launch/ChannelVersion.h"
-#include "launch/ContentPath.h"
 #include "launch/DownLoadGame.h"
 #include "launch/FileLanding.h"
 #include "launch/GameLaunch.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/InitDownLoadGame.h"
-#include "launch/JsonFields.h"
 #include "launch/LaunchSettings.h"
 #include "net/HttpTool.h"
 #include "platform/engine/Application.h"
@@ -29,6 +26,9 @@
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
 #include "services/ServiceLog.h"
+#include "util/AtomicFile.h"
+#include "util/ContentPath.h"
+#include "util/JsonFields.h"
 
 using Engine::Log;
 
@@ -50,6 +50,7 @@ bool UpdateManager::LogSwitch() {
 void UpdateManager::Awake() {
     // Deliberately not the singleton base's hook: the accessor finds this component in the scene.
     g_live = this;
+    InstalledContent::Register(this);
     // The service managers sit below this layer; they read the switch through this reader.
     ServiceLog::reader = &UpdateManager::LogSwitch;
     if (!gameLaunch) {
@@ -59,51 +60,33 @@ void UpdateManager::Awake() {
 
 void UpdateManager::OnDestroy() {
     if (g_live.Get() == this) g_live = nullptr;
+    if (InstalledContent::Current() == this) InstalledContent::Register(nullptr);
 }
 
 // ---------------------------------------------------------------- configuration
 
-namespace {
-
-// One key of the configuration into `target`: an absent key gives the record's default, a
-// value of the wrong type leaves `target` as it was and fails.
-template <class T>
-bool Take(bool (*read)(const rapidjson::Value&, const char*, T&, std::string*), const rapidjson::Value& doc,
-          const char* key, T fallback, T& target, std::string* error) {
-    if (!read(doc, key, fallback, error)) return false;
-    target = std::move(fallback);
-    return true;
-}
-
-}  // namespace
-
 // Assigns the configuration's values in a fixed order and stops at the first fault, so what
 // was assigned before it stays: a bad "appVersionUrl" still leaves the channel, the version
-// and the servers the file names.
-Status UpdateManager::ApplyConfig(std::string_view text, std::string& token, bool& sandbox,
-                                  std::string& appsFlyerKey) {
-    rapidjson::Document doc;
-    std::string error;
-    if (!JsonFields::Parse(text, doc, &error)) return Status::Fail(error);
-    if (!doc.IsObject()) return Status::Fail("the configuration is not a JSON object");
+// and the servers the file names. An absent key gives the record's default.
+Status UpdateManager::ApplyConfig(std::string_view text, Attribution& attribution) {
+    TRY_ASSIGN(auto doc, JsonFields::Parse(text));
+    if (!doc.IsObject()) return Failure{"the configuration is not a JSON object"};
     using namespace JsonFields;
-    const AppConfig d;  // what an absent key means
-    bool ok = Take(ReadInt32, doc, "channel", d.channel, channel, &error) &&
-              Take(ReadString, doc, "version", d.version, resVersion, &error);
-    if (!ok) return Status::Fail(error);
+    const AppConfig d;
+    TRY_ASSIGN(channel, ReadInt32(doc, "channel", d.channel));
+    TRY_ASSIGN(resVersion, ReadString(doc, "version", d.version));
     if (shippedVersion.empty()) shippedVersion = resVersion;
-    ok = Take(ReadString, doc, "gameParam", d.gameParam, GameParam, &error) &&
-         Take(ReadString, doc, "connectServer", d.connectServer, connectServer, &error) &&
-         Take(ReadBool, doc, "openLog", d.openLog, openLog, &error) &&
-         Take(ReadString, doc, "adJustToken", d.adJustToken, token, &error) &&
-         Take(ReadBool, doc, "isAdJustSandBox", d.isAdJustSandBox, sandbox, &error) &&
-         Take(ReadString, doc, "appsFlyerKey", d.appsFlyerKey, appsFlyerKey, &error) &&
-         Take(ReadString, doc, "updateUrl", d.updateUrl, remoteUrl, &error) &&
-         Take(ReadStringArray, doc, "updateUrls", d.updateUrls, remoteUrls, &error);
-    if (!ok) return Status::Fail(error);
+    TRY_ASSIGN(GameParam, ReadString(doc, "gameParam", d.gameParam));
+    TRY_ASSIGN(connectServer, ReadString(doc, "connectServer", d.connectServer));
+    TRY_ASSIGN(openLog, ReadBool(doc, "openLog", d.openLog));
+    TRY_ASSIGN(attribution.token, ReadString(doc, "adJustToken", d.adJustToken));
+    TRY_ASSIGN(attribution.sandbox, ReadBool(doc, "isAdJustSandBox", d.isAdJustSandBox));
+    TRY_ASSIGN(attribution.appsFlyerKey, ReadString(doc, "appsFlyerKey", d.appsFlyerKey));
+    TRY_ASSIGN(remoteUrl, ReadString(doc, "updateUrl", d.updateUrl));
+    TRY_ASSIGN(remoteUrls, ReadStringArray(doc, "updateUrls", d.updateUrls));
     if (!remoteUrls.empty()) remoteUrl.clear();
     if (openLog) Log::Info("remoteUrl = " + remoteUrl);
-    if (!Take(ReadString, doc, "appVersionUrl", d.appVersionUrl, appVersionUrl, &error)) return Status::Fail(error);
+    TRY_ASSIGN(appVersionUrl, ReadString(doc, "appVersionUrl", d.appVersionUrl));
     return {};
 }
 
@@ -113,9 +96,7 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
     remoteVersionInfo.reset();
     initCallBack = std::move(callBack);
 
-    std::string token = LaunchSettings::Get().defaultAdjustToken;
-    bool sandbox = true;
-    std::string appsFlyerKey;
+    Attribution attribution{LaunchSettings::Get().defaultAdjustToken, true, {}};
     remoteUrl.clear();
 
     const std::string& persistent = Engine::Application::persistentDataPath();
@@ -131,11 +112,9 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
                                                BuildConfig::configFileName);
         shipped->SendWebRequest();
         while (!shipped->IsDone()) co_await Engine::NextFrame();
-        AppConfig shippedConfig;
-        std::string shippedError;
-        if (!shipped->isNetworkError() && !shipped->isHttpError() &&
-            AppConfig::FromJson(shipped->text(), shippedConfig, &shippedError))
-            shippedVersion = shippedConfig.version;
+        if (!shipped->isNetworkError() && !shipped->isHttpError()) {
+            if (auto shippedConfig = AppConfig::FromJson(shipped->text())) shippedVersion = shippedConfig->version;
+        }
     } else {
         source = Engine::Application::streamingAssetsPath() + "/" + BuildConfig::configFileName;
         if (openLog) Log::Info("streamingAssetsPath 读取config");
@@ -151,12 +130,12 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
 
     if (request->isNetworkError() || request->isHttpError()) {
         Log::Error("config.bytes cannot be read: " + request->error());
-    } else if (Status applied = ApplyConfig(request->text(), token, sandbox, appsFlyerKey); !applied) {
+    } else if (Status applied = ApplyConfig(request->text(), attribution); !applied) {
         Log::Error("config.bytes is not a valid configuration: " + applied.error());
     }
 
-    if (!token.empty()) ADJustMgr::Instance()->Launch(token, sandbox);
-    if (!appsFlyerKey.empty()) AppsFlyerMgr::Instance()->Launch(appsFlyerKey);
+    if (!attribution.token.empty()) ADJustMgr::Instance()->Launch(attribution.token, attribution.sandbox);
+    if (!attribution.appsFlyerKey.empty()) AppsFlyerMgr::Instance()->Launch(attribution.appsFlyerKey);
     if (auto* reporter = Engine::GameObject::Find("Reporter")) reporter->SetActive(openLog);
     if (initCallBack) initCallBack();
 }
@@ -168,160 +147,171 @@ std::string UpdateManager::GetRemotePlatformPath(const std::string& url) const {
     return base + "/version/" + PathUtil::GetPlatformName().value_or("");
 }
 
+namespace {
+
+// The answer of one HTTP GET through the HTTP helper, awaitable by a frame task.
+struct HttpReply {
+    bool done = false;
+    bool ok = false;
+    std::string text;  // the body, or the error's text
+    bool IsDone() const { return done; }
+};
+
+std::shared_ptr<HttpReply> HttpGetReply(const std::string& url) {
+    auto reply = std::make_shared<HttpReply>();
+    HttpTool::Instance()->HttpGet(
+        url,
+        [reply](int32_t, std::string text) {
+            reply->ok = reply->done = true;
+            reply->text = std::move(text);
+        },
+        [reply](int32_t, std::string error) {
+            reply->done = true;
+            reply->text = std::move(error);
+        });
+    return reply;
+}
+
+// The packaged manifest of the package-only mode, awaitable.
+struct PackagedManifest {
+    bool done = false;
+    VersionInfoPtr manifest;
+    EUpdateError error = EUpdateError::None;
+    bool IsDone() const { return done; }
+};
+
+}  // namespace
+
 void UpdateManager::StartCheckUpdate(NeedUpdateCallBack onIsNeedUpdate) {
     OnIsNeedUpdate = std::move(onIsNeedUpdate);
     curHttpRetryCount = 0;
+    StartCheck(std::nullopt);
+}
+
+void UpdateManager::StartCheck(std::optional<std::string> firstBase) {
+    // One check at a time: a new one replaces a check that is still waiting, so that no check
+    // answers twice (a check being answered ends at once anyway).
+    StopTask(checkTask_);
+    checkTask_ = StartTask(CheckUpdate(std::move(firstBase)));
+}
+
+// The whole update check, from its first request to its one answer. `firstBase` is the server
+// the domain probe picked; without it the first request goes to the domain the index names (or
+// to `remoteUrl` without a domain list). A failed request moves on to the next domain while no
+// domain has answered yet, and otherwise retries `remoteUrl` from the version list, at most
+// `HttpRetryCount` times `retryHttpCD` apart; trying the next domain is not a retry.
+Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
     if (GameParam != "all") {
-        RequestRemoteVersionInfo();
-        return;
+        co_await CheckPackageOnly();
+        co_return;
     }
-    if (remoteUrls.empty()) {
-        RequestRemoteVersion(remoteUrl);
-    } else {
-        RequestDomain();
-    }
-}
+    bool byIndex = !firstBase && !remoteUrls.empty();
+    std::string base = firstBase.value_or(remoteUrl);
+    while (true) {
+        enum class Failed { Nothing, VersionList, Manifest } failed = Failed::Nothing;
 
-// Scripts may set the index to anything, and the list may change between a failure and its
-// retry: an index outside the list is read at request time and counts as a failed request.
-void UpdateManager::RequestDomain() {
-    if (checkValidRmoveUrlIndex < 0 || checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
-        Log::Error("update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list of " +
-                   std::to_string(remoteUrls.size()));
-        OnRequestVersionFail("domain index outside the list");
-        return;
-    }
-    RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
-}
-
-void UpdateManager::RequestRemoteVersion(const std::string& baseUrl) {
-    if (AssetBundleMgr::SimulateAssetBundleInEditor) return;
-    const std::string url = GetRemotePlatformPath(baseUrl) + "/version.txt?time=" + TimeQuery();
-    if (openLog) Log::Info("RemoteVersion URL:" + url);
-    Engine::Ref<UpdateManager> self(this);
-    HttpTool::Instance()->HttpGet(
-        url,
-        [self](int32_t, std::string text) {
-            if (auto* m = self.Get()) m->OnRequestVersionSuccess(text);
-        },
-        [self](int32_t, std::string error) {
-            if (auto* m = self.Get()) m->OnRequestVersionFail(error);
-        });
-}
-
-void UpdateManager::OnRequestVersionSuccess(const std::string& text) {
-    std::vector<ChannelVersion> list;
-    std::string fault;
-    if (!ChannelVersion::ParseList(text, list, &fault)) {
-        fault = "version.txt: " + fault;
-    } else if (list.empty()) {
-        fault = "version.txt lists no version";
-    } else if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size())) {
-        fault = "update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list";
-    }
-    if (fault.empty()) {
-        if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= 0) remoteUrl = remoteUrls[checkValidRmoveUrlIndex];
-        for (const auto& entry : list) {
-            if (entry.channel == channel && entry.version != latestVersion) {
-                latestVersion = entry.version;
-                break;
+        // Scripts may set the index to anything and change the list at any time: both are read
+        // when the request is due, and an index outside the list is a failed request.
+        if (byIndex) {
+            if (checkValidRmoveUrlIndex >= 0 && checkValidRmoveUrlIndex < static_cast<int32_t>(remoteUrls.size())) {
+                base = remoteUrls[checkValidRmoveUrlIndex];
+            } else {
+                Log::Error("update domain index " + std::to_string(checkValidRmoveUrlIndex) +
+                           " is outside the list of " + std::to_string(remoteUrls.size()));
+                failed = Failed::VersionList;
             }
         }
-        if (latestVersion.empty()) latestVersion = list.back().version;
-        if (openLog) Log::Info("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
-        if (!localVersionInfo) {
-            localVersionInfo = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath(), &fault);
-            if (!localVersionInfo) {
-                // The records read before a bad line stay in the version tool; without any the
-                // check cannot compare.
-                localVersionInfo = GloablVersionTool::localVersionInfo;
-                if (!localVersionInfo) fault = "local manifest: " + fault;
-                else fault.clear();
+
+        if (failed == Failed::Nothing) {
+            if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;  // no request, no answer
+            const std::string url = GetRemotePlatformPath(base) + "/version.txt?time=" + TimeQuery();
+            if (openLog) Log::Info("RemoteVersion URL:" + url);
+            auto list = HttpGetReply(url);
+            co_await list;
+            if (!list->ok) {
+                failed = Failed::VersionList;
+            } else if (Status picked = TakeVersionList(list->text); !picked) {
+                Log::Error(picked.error());
+                failed = Failed::VersionList;
             }
         }
-    }
-    if (!fault.empty()) {
-        Log::Error(fault);
-        OnRequestVersionFail(fault);
-        return;
-    }
-    RequestRemoteVersionInfo();
-}
 
-void UpdateManager::OnRequestVersionFail(const std::string& /*error*/) {
-    const int32_t last = static_cast<int32_t>(remoteUrls.size()) - 1;
-    if (!remoteUrls.empty()) {
-        if (checkValidRmoveUrlIndex >= last) {
-            UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
-        } else if (remoteUrl.empty()) {
-            // The domain after the failed one; an index before the list's start moves to its
-            // first entry, so every index ends in a request or an answer.
-            checkValidRmoveUrlIndex = std::max(checkValidRmoveUrlIndex, -1) + 1;
-            RetryLater([this] { RequestDomain(); });
-        } else if (curHttpRetryCount < HttpRetryCount) {
-            ++curHttpRetryCount;
-            RetryLater([this] { RequestRemoteVersion(remoteUrl); });
-        } else {
-            UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+        if (failed == Failed::Nothing) {
+            // The query is "?time = T"; its blanks are sent escaped, as a URL cannot carry them.
+            const std::string url =
+                GetRemotePlatformPath() + "/" + latestVersion + "/versions.csv" + "?time%20=%20" + TimeQuery();
+            if (openLog) Log::Info("RemoteVersionURL = " + url);
+            auto manifest = HttpGetReply(url);
+            co_await manifest;
+            if (manifest->ok) {
+                // A status 200 is no proof of a manifest: a captive portal or a proxy answers with
+                // a page of its own. What does not read as the version asked for is a failed
+                // request, and the target and everything installed stay as they were.
+                auto read = GloablVersionTool::ToRemoteVersionInfo(manifest->text, latestVersion);
+                if (read) {
+                    AnswerWithManifest(*read);
+                    co_return;
+                }
+                Log::Error("versions.csv of " + latestVersion + ": " + read.error());
+            }
+            if (openLog) Log::Info("OnRequestVersionInfoFail");
+            failed = Failed::Manifest;
         }
-        return;
-    }
-    if (curHttpRetryCount < HttpRetryCount) {
+
+        if (failed == Failed::VersionList && !remoteUrls.empty()) {
+            if (checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size()) - 1) {
+                UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+                co_return;
+            }
+            if (remoteUrl.empty()) {
+                // No domain has answered yet: the next one (from before the list's start, its
+                // first), each tried once.
+                checkValidRmoveUrlIndex = std::max(checkValidRmoveUrlIndex, -1) + 1;
+                co_await Engine::WaitForSeconds(retryHttpCD);
+                byIndex = true;
+                continue;
+            }
+        }
+        if (curHttpRetryCount >= HttpRetryCount) {
+            UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+            co_return;
+        }
         ++curHttpRetryCount;
-        RetryLater([this] { RequestRemoteVersion(remoteUrl); });
-    } else {
-        UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+        co_await Engine::WaitForSeconds(retryHttpCD);
+        byIndex = false;
+        base = remoteUrl;
     }
 }
 
-void UpdateManager::RequestRemoteVersionInfo() {
-    if (GameParam == "all") {
-        // The query is "?time = T"; its blanks are sent escaped, as a URL cannot carry them.
-        const std::string url =
-            GetRemotePlatformPath() + "/" + latestVersion + "/versions.csv" + "?time%20=%20" + TimeQuery();
-        if (openLog) Log::Info("RemoteVersionURL = " + url);
-        Engine::Ref<UpdateManager> self(this);
-        HttpTool::Instance()->HttpGet(
-            url,
-            [self](int32_t, std::string text) {
-                if (auto* m = self.Get()) m->OnRequestVersionInfoSuccess(text);
-            },
-            [self](int32_t, std::string error) {
-                if (auto* m = self.Get()) m->OnRequestVersionInfoFail(error);
-            });
-        return;
-    }
-    if (!localVersionInfo) {
-        std::string error;
-        localVersionInfo = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath(), &error);
-        if (!localVersionInfo) localVersionInfo = GloablVersionTool::localVersionInfo;
-        if (!localVersionInfo) {
-            // Nothing installed is readable: every packaged file counts as changed.
-            Log::Error("local manifest: " + error);
-            localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+// The version list's answer: the newest version of this channel, the domain that answered, and
+// the local manifest to compare with. A failure is a failed version-list request.
+Status UpdateManager::TakeVersionList(const std::string& text) {
+    auto parsed = ChannelVersion::ParseList(text);
+    if (!parsed) return Failure{"version.txt: " + parsed.error()};
+    const std::vector<ChannelVersion>& list = *parsed;
+    if (list.empty()) return Failure{"version.txt lists no version"};
+    if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= static_cast<int32_t>(remoteUrls.size()))
+        return Failure{"update domain index " + std::to_string(checkValidRmoveUrlIndex) + " is outside the list"};
+    if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= 0) remoteUrl = remoteUrls[checkValidRmoveUrlIndex];
+    for (const auto& entry : list) {
+        if (entry.channel == channel && entry.version != latestVersion) {
+            latestVersion = entry.version;
+            break;
         }
     }
-    Engine::Ref<UpdateManager> self(this);
-    GloablVersionTool::ReadStreamingAssetsVersion(
-        [self](const VersionInfoPtr& manifest) {
-            if (auto* m = self.Get()) m->OnWebglReadStreamingAssetsVersion(manifest);
-        },
-        [self](EUpdateError error) {
-            if (auto* m = self.Get()) m->UpdateRequestCallBack(false, {}, 0, error);
-        });
+    if (latestVersion.empty()) latestVersion = list.back().version;
+    if (openLog) Log::Info("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
+    if (!localVersionInfo) {
+        auto read = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
+        // The records read before a bad line stay in the version tool; without any the check
+        // cannot compare.
+        localVersionInfo = read ? *read : GloablVersionTool::localVersionInfo;
+        if (!localVersionInfo) return Failure{"local manifest: " + read.error()};
+    }
+    return {};
 }
 
-void UpdateManager::OnRequestVersionInfoSuccess(const std::string& text) {
-    std::string error;
-    auto manifest = GloablVersionTool::ToRemoteVersionInfo(text, &error, latestVersion);
-    if (!manifest) {
-        // A status 200 is no proof of a manifest: a captive portal or a proxy answers with a page
-        // of its own. What does not read as the version asked for is a failed request (retried,
-        // then answered as one), and the target and everything installed stay as they were.
-        Log::Error("versions.csv of " + latestVersion + ": " + error);
-        OnRequestVersionInfoFail(error);
-        return;
-    }
+void UpdateManager::AnswerWithManifest(const VersionInfoPtr& manifest) {
     lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
     remoteVersionInfo = manifest;
     if (inLobby) {
@@ -339,37 +329,46 @@ void UpdateManager::OnRequestVersionInfoSuccess(const std::string& text) {
     UpdateRequestCallBack(false, localVersionInfo ? localVersionInfo->version : std::string(), 0, EUpdateError::None);
 }
 
-void UpdateManager::OnRequestVersionInfoFail(const std::string& /*error*/) {
-    if (openLog) Log::Info("OnRequestVersionInfoFail");
-    if (curHttpRetryCount < HttpRetryCount) {
-        ++curHttpRetryCount;
-        RetryLater([this] { RequestRemoteVersion(remoteUrl); });
-    } else {
-        UpdateRequestCallBack(false, {}, 0, EUpdateError::HttpUrlError);
+// Package-only mode: the packaged manifest is the target and every changed file (per-game
+// content included) is installed from the package.
+Engine::Task UpdateManager::CheckPackageOnly() {
+    if (!localVersionInfo) {
+        auto read = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
+        localVersionInfo = read ? *read : GloablVersionTool::localVersionInfo;
+        if (!localVersionInfo) {
+            // Nothing installed is readable: every packaged file counts as changed.
+            Log::Error("local manifest: " + read.error());
+            localVersionInfo = GloablVersionTool::localVersionInfo = std::make_shared<VersionInfo>();
+        }
     }
-}
-
-void UpdateManager::OnWebglReadStreamingAssetsVersion(const VersionInfoPtr& manifest) {
-    remoteVersionInfo = manifest;
+    auto packaged = std::make_shared<PackagedManifest>();
+    GloablVersionTool::ReadStreamingAssetsVersion(
+        [packaged](const VersionInfoPtr& manifest) {
+            packaged->manifest = manifest;
+            packaged->done = true;
+        },
+        [packaged](EUpdateError error) {
+            packaged->error = error;
+            packaged->done = true;
+        });
+    co_await packaged;
+    if (!packaged->manifest) {
+        UpdateRequestCallBack(false, {}, 0, packaged->error);
+        co_return;
+    }
+    remoteVersionInfo = packaged->manifest;
     needDownLoadSize = 0;
     GloablVersionTool::localVersionInfo = localVersionInfo;
     needDownLoadQueue = GloablVersionTool::GetNeedDownLoadWebgl(needDownLoadSize);
     if (needDownLoadQueue) {
         UpdateRequestCallBack(true, remoteVersionInfo->version, needDownLoadSize, EUpdateError::None);
     } else {
-        UpdateRequestCallBack(false, localVersionInfo ? localVersionInfo->version : std::string(), 0, EUpdateError::None);
+        UpdateRequestCallBack(false, localVersionInfo->version, 0, EUpdateError::None);
     }
 }
 
 void UpdateManager::UpdateRequestCallBack(bool needUpdate, const std::string& version, uint64_t size, EUpdateError error) {
     if (OnIsNeedUpdate) OnIsNeedUpdate(needUpdate, version, size, error);
-}
-
-void UpdateManager::RetryLater(std::function<void()> action) { StartTask(RetryAfter(retryHttpCD, std::move(action))); }
-
-Engine::Task UpdateManager::RetryAfter(float seconds, std::function<void()> action) {
-    co_await Engine::WaitForSeconds(seconds);
-    action();
 }
 
 void UpdateManager::StartUpdate(ProgressCallBack progress, std::function<void()> onUpdateSuccess,
@@ -423,7 +422,7 @@ Engine::Task UpdateManager::ValidDomain(std::string url) {
     if (remoteUrl.empty()) {
         if (openLog) Log::Info("有效域名 = " + url);
         remoteUrl = url;
-        RequestRemoteVersion(url);
+        StartCheck(url);
     }
     co_await Engine::NextFrame();
 }
@@ -431,9 +430,9 @@ Engine::Task UpdateManager::ValidDomain(std::string url) {
 void UpdateManager::GetValidDomain() {
     if (!remoteUrls.empty() && checkValidRmoveUrlIndex >= 0 &&
         checkValidRmoveUrlIndex < static_cast<int32_t>(remoteUrls.size())) {
-        RequestRemoteVersion(remoteUrls[checkValidRmoveUrlIndex]);
+        StartCheck(remoteUrls[checkValidRmoveUrlIndex]);
     } else {
-        RequestRemoteVersion(remoteUrl);
+        StartCheck(remoteUrl);
     }
 }
 
@@ -509,10 +508,9 @@ bool UpdateManager::UpdateDownLoadInfo(const std::string& abName, std::string_vi
         Log::Error("UpdateDownLoadInfo: the remote manifest does not list " + abName);
         return false;
     }
-    std::string why;
-    auto target = ContentPath::Resolve(PathUtil::SavePath(), record->path, &why);
+    auto target = ContentPath::Resolve(PathUtil::SavePath(), record->path);
     if (!target) {
-        Log::Error("refused to store \"" + record->path + "\": " + why);
+        Log::Error("refused to store \"" + record->path + "\": " + target.error());
         return false;
     }
     if (!localVersionInfo) localVersionInfo = GloablVersionTool::EnsureLocalVersion();

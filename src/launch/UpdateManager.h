@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "launch/VersionInfo.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
+#include "resources/InstalledContent.h"
 #include "util/MonoSingleton.h"
 #include "util/Result.h"
 
@@ -38,7 +40,9 @@ class DownLoadGame;
 // manager one.
 class TaskHost : public Engine::Behaviour {};
 
-class UpdateManager : public MonoSingleton<UpdateManager> {
+// It is also the installed content of the resource loaders (InstalledContent): it holds the
+// manifests that say what is installed and where the server keeps the rest.
+class UpdateManager : public MonoSingleton<UpdateManager>, public InstalledContent {
 public:
     using NeedUpdateCallBack =
         std::function<void(bool needUpdate, const std::string& version, uint64_t size, EUpdateError error)>;
@@ -133,6 +137,12 @@ public:
     // it, the bytes differ from the record in size or digest, the path would leave the data
     // directory, or the write fails; nothing is stored then.
     bool UpdateDownLoadInfo(const std::string& abName, std::string_view bytes);
+    // InstalledContent, over the three above.
+    bool IsInstalled(const std::string& path) override { return GetFileInfo(path, false) != nullptr; }
+    std::string DownloadUrl(const std::string& path) override { return GetAssetBundleDownloadUrl(path); }
+    bool StoreDownloaded(const std::string& path, std::string_view bytes) override {
+        return UpdateDownLoadInfo(path, bytes);
+    }
 
     // --- the download drivers ---
     // B + "/version/" + platform folder, B being `url` or, when empty, `remoteUrl`.
@@ -152,20 +162,22 @@ public:
     static void Reflect(Engine::TypeBuilder<UpdateManager>& b);
 
 private:
-    Status ApplyConfig(std::string_view text, std::string& token, bool& sandbox, std::string& appsFlyerKey);
-    void RequestDomain();
-    void RequestRemoteVersion(const std::string& baseUrl);
-    void OnRequestVersionSuccess(const std::string& text);
-    void OnRequestVersionFail(const std::string& error);
-    void RequestRemoteVersionInfo();
-    void OnRequestVersionInfoSuccess(const std::string& text);
-    void OnRequestVersionInfoFail(const std::string& error);
-    void OnWebglReadStreamingAssetsVersion(const VersionInfoPtr& manifest);
+    // The attribution keys a configuration names (credentials: never logged).
+    struct Attribution {
+        std::string token;
+        bool sandbox = true;
+        std::string appsFlyerKey;
+    };
+    Status ApplyConfig(std::string_view text, Attribution& attribution);
+    void StartCheck(std::optional<std::string> firstBase);
+    Engine::Task CheckUpdate(std::optional<std::string> firstBase);
+    Engine::Task CheckPackageOnly();
+    Status TakeVersionList(const std::string& text);
+    void AnswerWithManifest(const VersionInfoPtr& manifest);
     void UpdateRequestCallBack(bool needUpdate, const std::string& version, uint64_t size, EUpdateError error);
-    void RetryLater(std::function<void()> action);
-    Engine::Task RetryAfter(float seconds, std::function<void()> action);
     DownLoadGame* EnsureGame(const std::string& gameName, const GameNeedDownLoadCallBack& needDownLoad);
 
+    Engine::TaskHandle checkTask_;
 };
 
 }  // namespace Tovela

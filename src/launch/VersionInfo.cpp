@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "launch/CsvText.h"
+#include "util/CsvText.h"
 
 namespace Tovela {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "launch/UpdateManager.h"
 #include "platform/bundle/AssetBundleCreateRequest.h"
 #include "platform/engine/Log.h"
 #include "resources/AssetBundleLoadAssetOperation.h"
+#include "resources/InstalledContent.h"
 #include "resources/RemoteAssetBundleLoadOperation.h"
 
 namespace Tovela {
@@ -134,7 +134,8 @@ Engine::AssetBundle* AssetBundleMgr::LoadAssetBundle(const std::string& name, co
     }
     if (m_LoadedAssetBundles.Contains(name)) return nullptr;
     if (!visited.insert(name).second) return nullptr;
-    if (!UpdateManager::Instance()->GetFileInfo(name, false)) return nullptr;
+    auto* installed = InstalledContent::Current();
+    if (!installed || !installed->IsInstalled(name)) return nullptr;
 
     std::vector<std::string> dependencies = GetDependcies(name);
     std::string path = BundlePath(name);

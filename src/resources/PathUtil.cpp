@@ -1,6 +1,6 @@
 #include "resources/PathUtil.h"
 
-#include "launch/ContentPlatform.h"
+#include "util/ContentPlatform.h"
 
 namespace Tovela {
 

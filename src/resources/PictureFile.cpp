@@ -4,18 +4,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "launch/AtomicFile.h"
-#include "launch/ContentPath.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "util/AtomicFile.h"
+#include "util/ContentPath.h"
 
 namespace Tovela {
 
 std::optional<std::string> PictureFile::PathOf(const std::string& name, std::string_view who) {
-    std::string why;
-    auto path = ContentPath::Resolve(Engine::Application::persistentDataPath(), name, &why);
-    if (!path) Engine::Log::Error(std::string(who) + ": refused picture name \"" + name + "\": " + why);
-    return path;
+    auto path = ContentPath::Resolve(Engine::Application::persistentDataPath(), name);
+    if (!path) {
+        Engine::Log::Error(std::string(who) + ": refused picture name \"" + name + "\": " + path.error());
+        return std::nullopt;
+    }
+    return std::move(path).value();
 }
 
 bool PictureFile::Exists(const std::string& path) {
@@ -38,11 +40,10 @@ std::optional<std::vector<uint8_t>> PictureFile::Read(const std::string& path, s
 }
 
 bool PictureFile::Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string error;
     std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (AtomicFile::Write(path, view, &error)) return true;
-    Engine::Log::Error("cannot write picture " + path + ": " + error);
-    return false;
+    Status written = AtomicFile::Write(path, view);
+    if (!written) Engine::Log::Error("cannot write picture " + path + ": " + written.error());
+    return written.ok();
 }
 
 std::shared_ptr<Engine::Texture2D> PictureFile::Decode(const std::vector<uint8_t>& bytes) {

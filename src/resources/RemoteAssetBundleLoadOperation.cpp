@@ -1,7 +1,7 @@
 #include "resources/RemoteAssetBundleLoadOperation.h"
 
-#include "launch/UpdateManager.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
 
 namespace Tovela {
 
@@ -16,9 +16,15 @@ std::shared_ptr<RemoteAssetBundleLoadOperation> RemoteAssetBundleLoadOperation::
 bool RemoteAssetBundleLoadOperation::Advance() {
     if (!m_Request) return true;
     if (m_Request->isHttpError() || m_Request->isNetworkError()) {
-        if (!retryPending_) {
-            retryPending_ = true;
-            UpdateManager::Instance()->StartTask(Retry(weak_from_this()));
+        const double now = Engine::Time::timeAsDouble();
+        if (retryAt_ < 0) {
+            retryAt_ = now + Engine::Random::Range(kRetryMinSeconds, kRetryMaxSeconds);
+        } else if (now >= retryAt_) {
+            retryAt_ = -1;
+            auto request = Engine::WebRequest::Get(loadUrl);
+            request->SendWebRequest();
+            m_Request = std::move(request);
+            ++requestCount_;
         }
         return true;
     }
@@ -27,17 +33,6 @@ bool RemoteAssetBundleLoadOperation::Advance() {
         return false;
     }
     return true;
-}
-
-Engine::Task RemoteAssetBundleLoadOperation::Retry(std::weak_ptr<RemoteAssetBundleLoadOperation> operation) {
-    co_await Engine::WaitForSeconds(Engine::Random::Range(kRetryMinSeconds, kRetryMaxSeconds));
-    auto self = operation.lock();
-    if (!self) co_return;
-    auto request = Engine::WebRequest::Get(self->loadUrl);
-    request->SendWebRequest();
-    self->m_Request = std::move(request);
-    self->retryPending_ = false;
-    ++self->requestCount_;
 }
 
 }  // namespace Tovela

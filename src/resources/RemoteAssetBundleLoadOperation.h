@@ -4,7 +4,8 @@
 // frame task awaiting it goes on at once and finds `bytes` set or none. A failed request is
 // meanwhile retried in the background after 0.11-0.22 s, without limit, and the operation stays
 // in progress (its bundle stays in the manager's downloading list) until one request succeeds.
-// The retry wait runs as a frame task on the update manager's component.
+// The retry wait is counted on the engine's scaled clock by the manager's per-frame step, so it
+// needs no component to run on.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Task.h"
 #include "platform/web/WebRequest.h"
 #include "resources/AssetBundleLoadOperation.h"
 
@@ -50,11 +50,10 @@ public:
     int requestCount() const { return requestCount_; }
 
 private:
-    static Engine::Task Retry(std::weak_ptr<RemoteAssetBundleLoadOperation> operation);
-
     // One retry per failed request: the failed request stays current (and in error) for every
     // frame of the wait, and starting a retry on each of them would fire a burst of requests.
-    bool retryPending_ = false;
+    // Negative while no retry is due.
+    double retryAt_ = -1;
     int requestCount_ = 1;
 };
 

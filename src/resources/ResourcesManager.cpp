@@ -7,10 +7,6 @@
 #include "platform/web/WebTransfers.h"
 #include "resources/PictureFile.h"
 
-#ifdef TOVELA_WITH_LUA_HOST
-#include "script/LuaManager.h"
-#endif
-
 namespace Tovela {
 
 // --- cache ---
@@ -127,19 +123,13 @@ std::optional<std::string> ResourcesManager::GetStreamingPathStr(const std::stri
 }
 
 void ResourcesManager::LoadLuaModule(const std::string& module) {
-#ifdef TOVELA_WITH_LUA_HOST
-    LuaManager::Instance()->LoadLuaAssetBundle(module);
-#else
-    Engine::Log::Error("ResourcesManager.LoadLuaModule: no Lua host in this build (" + module + ")");
-#endif
+    if (auto load = luaModuleLoader) return load(module);
+    Engine::Log::Error("ResourcesManager.LoadLuaModule: no Lua host (" + module + ")");
 }
 
 void ResourcesManager::UnLoadLuaModule(const std::string& module) {
-#ifdef TOVELA_WITH_LUA_HOST
-    LuaManager::Instance()->UnLoadLuaAssetBundle(module);
-#else
-    Engine::Log::Error("ResourcesManager.UnLoadLuaModule: no Lua host in this build (" + module + ")");
-#endif
+    if (auto unload = luaModuleUnloader) return unload(module);
+    Engine::Log::Error("ResourcesManager.UnLoadLuaModule: no Lua host (" + module + ")");
 }
 
 // --- pictures ---

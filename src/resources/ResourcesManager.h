@@ -21,7 +21,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "launch/UpdateManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/bundle/TextAsset.h"
 #include "platform/engine/GameObject.h"
@@ -34,6 +33,7 @@
 #include "resources/AssetBundleLoadAssetOperation.h"
 #include "resources/AssetBundleMgr.h"
 #include "resources/ImageLoader.h"
+#include "resources/InstalledContent.h"
 #include "resources/RemoteAssetBundleLoadOperation.h"
 #include "resources/ResCatch.h"
 #include "util/MonoSingleton.h"
@@ -148,8 +148,13 @@ public:
     int64_t GetMillonTicks() const;
     // The text of a package data file (or any URL), read while the caller waits; none on failure.
     std::optional<std::string> GetStreamingPathStr(const std::string& path);
+    // Open and close a game's Lua bundle through the Lua host.
     void LoadLuaModule(const std::string& module);
     void UnLoadLuaModule(const std::string& module);
+    // The Lua host's bundle operations. The host sits above this library and registers them
+    // when it is set up; without them the two calls above only log.
+    static inline std::function<void(const std::string&)> luaModuleLoader;
+    static inline std::function<void(const std::string&)> luaModuleUnloader;
     void PreLeadAsset(const std::string& assetBundleName, const std::string& requesterName) {
         AssetBundleMgr::PreLeadAsset(assetBundleName, requesterName);
     }
@@ -242,7 +247,8 @@ Engine::Task ResourcesManager::LoadObjAsync(std::string assetBundleName, std::st
     if (local) co_await local;
     auto* localLoad = dynamic_cast<AssetBundleLoadAssetOperation*>(local.get());
     if (!localLoad || !localLoad->assetBundle) {
-        std::string url = UpdateManager::Instance()->GetAssetBundleDownloadUrl(assetBundleName);
+        auto* installed = InstalledContent::Current();
+        std::string url = installed ? installed->DownloadUrl(assetBundleName) : std::string();
         AssetBundleMgr::OperationPtr remote;
         if (!url.empty()) remote = AssetBundleMgr::GetRemoteAssetBundle(url, assetBundleName, requesterName);
         if (!remote) {
@@ -258,11 +264,11 @@ Engine::Task ResourcesManager::LoadObjAsync(std::string assetBundleName, std::st
         co_await remote;
         auto* download = static_cast<RemoteAssetBundleLoadOperation*>(remote.get());
         if (download->bytes) {
-            // The update manager checks size and digest against the remote record and refuses
+            // The installed content checks size and digest against the remote record and refuses
             // anything else, so a proxy's error page never becomes the installed bundle.
             std::string_view bytes(reinterpret_cast<const char*>(download->bytes->data()),
                                    download->bytes->size());
-            UpdateManager::Instance()->UpdateDownLoadInfo(assetBundleName, bytes);
+            if (auto* store = InstalledContent::Current()) store->StoreDownloaded(assetBundleName, bytes);
         }
     }
     T* asset = AssetBundleMgr::GetAsset<T>(assetBundleName, assetName, requesterName);

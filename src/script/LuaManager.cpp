@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "launch/ScriptHost.h"
 #include "launch/UpdateManager.h"
 #include "net/RvTcpNetwork.h"
 #include "platform/bundle/AssetBundle.h"
@@ -16,6 +17,7 @@
 #include "platform/lua/ProtobufModule.h"
 #include "platform/lua/RapidJsonModule.h"
 #include "resources/AssetBundleMgr.h"
+#include "resources/ResourcesManager.h"
 #include "script/LuaTimer.h"
 #include "script/ScriptApi.h"
 #include "util/GameUtility.h"
@@ -35,7 +37,26 @@ std::string Format(const char* head, const std::string& message, const std::stri
     return std::string(head) + message + "\n " + trace;
 }
 
+// The launcher's view of the host. The host singleton is created on first use, as the boot's
+// direct call would.
+class LuaScriptHost : public ScriptHost {
+public:
+    bool StartGame() override {
+        auto* host = LuaManager::Instance();
+        host->StartGame();
+        return host->startReturned();
+    }
+    void Reset() override { LuaManager::Instance()->Reset(); }
+};
+
 }  // namespace
+
+void LuaManager::RegisterAsHost() {
+    static LuaScriptHost host;
+    ScriptHost::Register(&host);
+    ResourcesManager::luaModuleLoader = [](const std::string& module) { Instance()->LoadLuaAssetBundle(module); };
+    ResourcesManager::luaModuleUnloader = [](const std::string& module) { Instance()->UnLoadLuaAssetBundle(module); };
+}
 
 void LuaManager::Init() {
     MonoSingleton<LuaManager>::Init();
@@ -122,6 +143,7 @@ void LuaManager::InitLuaEnv() {
 }
 
 void LuaManager::StartGame() {
+    startReturned_ = false;
     // Every start runs the main module on a fresh environment; one left running by an earlier
     // start (a script starting the game again) is let go first, as `Reset` would.
     if (luaEnv) {
@@ -148,6 +170,7 @@ void LuaManager::StartGame() {
     if (!r.ok || r.values.empty()) return ReportError(r.message, r.traceback);
     try {
         Engine::LuaFunction(r.values[0]).Call(param);
+        startReturned_ = true;
     } catch (const Engine::LuaException& e) {
         ReportError(e.what(), e.traceback());
     }

@@ -75,6 +75,11 @@ public:
     static std::string WhereLooked(const std::string& module);
 
     void StartGame();
+    // True when the last StartGame ran `GameMain.Start` to its end (it returned).
+    bool startReturned() const { return startReturned_; }
+    // Makes this host the launcher's script host and the resources manager's Lua bundle loader
+    // (both live below the script layer). Called by ScriptApi::RegisterAll; idempotent.
+    static void RegisterAsHost();
     void LoadScript(const std::string& scriptName);
     void SafeDoString(const std::string& scriptContent);
     // The chunk's first result when it is a table. A Lua error is thrown as Engine::LuaException
@@ -104,6 +109,7 @@ public:
 private:
     static void ReportError(const std::string& message, const std::string& traceback);
     static inline int uncaughtErrors_ = 0;
+    bool startReturned_ = false;
 };
 
 }  // namespace Tovela

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/lua/LuaTypeRegistry.h"
+#include "script/LuaManager.h"
 #include "script/bindings/Bindings.h"
 
 namespace Tovela {
@@ -13,6 +14,7 @@ using Engine::LuaTypeDesc;
 using Engine::LuaTypeRegistry;
 
 void ScriptApi::RegisterAll() {
+    LuaManager::RegisterAsHost();
     static bool done = false;
     if (done) return;
     done = true;

@@ -9,7 +9,8 @@
 // without glue is added with `Engine::TypeRegistry::Register<T>()` in the registration function of
 // its subsystem (Bindings::Register<Subsystem>), which is the only step a new subsystem takes.
 // The app calls RegisterAll once at start; the Lua host calls it again (idempotent) before it
-// creates an environment.
+// creates an environment. It also makes the Lua host the launcher's script host and the
+// resources manager's Lua bundle loader, the two places below the script layer that need it.
 #pragma once
 
 #include <string>

@@ -12,15 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    Tovela::AppConfig config;
-    config.channel = -7;
-    if (!Tovela::AppConfig::FromJson(text, config, &error) && config.channel != -7) std::abort();
-
-    std::vector<Tovela::ChannelVersion> versions(1);
-    if (!Tovela::ChannelVersion::ParseList(text, versions, &error) && versions.size() != 1) std::abort();
-
-    std::vector<Tovela::PathAndName> files(1);
-    if (!Tovela::PathAndName::ParseList(text, files, &error) && files.size() != 1) std::abort();
+    // A failure always says why.
+    if (auto config = Tovela::AppConfig::FromJson(text); !config && config.error().empty()) std::abort();
+    if (auto versions = Tovela::ChannelVersion::ParseList(text); !versions && versions.error().empty()) std::abort();
+    if (auto files = Tovela::PathAndName::ParseList(text); !files && files.error().empty()) std::abort();
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "launch/CsvText.h"
 #include "launch/VersionInfo.h"
+#include "util/CsvText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

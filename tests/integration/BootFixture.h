@@ -7,6 +7,7 @@
 #include "launch/LoadingScreenFixture.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/engine/Log.h"
+#include "script/ScriptApi.h"
 
 namespace Tovela::Test {
 
@@ -15,7 +16,8 @@ protected:
     void SetUp() override {
         LaunchTest::SetUp();
         ASSERT_TRUE(server_.IsRunning());
-        RegisterLaunchTypes();
+        // The whole client: the script API registers the Lua host as the launcher's script host.
+        ScriptApi::RegisterAll();
         log_ = std::make_unique<Engine::Log::Capture>();
         MakeShippedContent();
     }

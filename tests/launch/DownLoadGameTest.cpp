@@ -86,7 +86,7 @@ TEST_F(DownLoadGameTest, ASecondRunOfTheSameGameCountsTheFirstRunsBytesToo) {
     std::vector<Content> changed = remote_;
     changed[2] = {"luabytes/game_keno", "new lua code", "3.0.0"};
     Publish(server_, "3.0.0", changed);
-    scene_.manager->remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("3.0.0", changed));
+    scene_.manager->remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("3.0.0", changed)).value_or(nullptr);
     Game second;
     Check("game_keno", second);  // the component answers through its first callback
     EXPECT_EQ(g.checks.back(), 12u);

@@ -23,8 +23,8 @@ protected:
         Publish(server_, "2.0.0", remote);
         auto& m = *scene_.manager;
         m.latestVersion = "2.0.0";
-        m.localVersionInfo = GloablVersionTool::ReadLocalVersion(Persistent());
-        m.remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("2.0.0", remote));
+        m.localVersionInfo = GloablVersionTool::ReadLocalVersion(Persistent()).value_or(nullptr);
+        m.remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(ManifestCsv("2.0.0", remote)).value_or(nullptr);
         ASSERT_TRUE(m.localVersionInfo && m.remoteVersionInfo);
     }
 

@@ -72,7 +72,7 @@ TEST_F(GloablVersionToolTest, SavedManifestReadsBackWithItsByteOrderMark) {
     std::string bytes = ReadBytes(Persistent() + "/versions.csv");
     EXPECT_EQ(bytes.substr(0, 3), std::string(CsvText::kBom));
 
-    auto read = GloablVersionTool::ReadLocalVersion(Persistent());
+    auto read = GloablVersionTool::ReadLocalVersion(Persistent()).value_or(nullptr);
     ASSERT_TRUE(read);
     EXPECT_EQ(read, GloablVersionTool::localVersionInfo);
     EXPECT_EQ(read->version, "2.0.0");
@@ -81,14 +81,14 @@ TEST_F(GloablVersionToolTest, SavedManifestReadsBackWithItsByteOrderMark) {
 
 TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
     WriteBytes(Persistent() + "/versions.csv", "1.0.0\na,m,1\nb,m,x\nc,m,3\n");
-    std::string error;
-    EXPECT_FALSE(GloablVersionTool::ReadLocalVersion(Persistent(), &error));
-    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    auto read = GloablVersionTool::ReadLocalVersion(Persistent());
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.error().find("line 3"), std::string::npos) << read.error();
     ASSERT_TRUE(GloablVersionTool::localVersionInfo);
     EXPECT_EQ(GloablVersionTool::localVersionInfo->infoList.size(), 1u);
 
     // A remote manifest, by contrast, replaces the old one only when it is whole.
-    auto before = GloablVersionTool::ToRemoteVersionInfo("1.0.0\na,m,1\n");
+    auto before = GloablVersionTool::ToRemoteVersionInfo("1.0.0\na,m,1\n").value_or(nullptr);
     ASSERT_TRUE(before);
     EXPECT_FALSE(GloablVersionTool::ToRemoteVersionInfo("2.0.0\nb,m\n"));
     EXPECT_EQ(GloablVersionTool::remoteVersionInfo, before);

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/CsvText.h"
 #include "launch/DownLoadGame.h"
-#include "launch/FileDigest.h"
 #include "launch/GameLaunch.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/InitDownLoadGame.h"
@@ -32,6 +30,8 @@
 #include "resources/AssetBundleMgr.h"
 #include "support/EngineTestFixture.h"
 #include "support/FaultServer.h"
+#include "util/CsvText.h"
+#include "util/FileDigest.h"
 
 namespace Tovela::Test {
 

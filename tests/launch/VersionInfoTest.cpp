@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launch/CsvText.h"
+#include "util/CsvText.h"
 
 namespace Tovela {
 namespace {

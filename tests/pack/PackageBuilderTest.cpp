@@ -60,19 +60,19 @@ TEST_F(PackageBuilderTest, BuildsAPackageTheClientReads) {
     EXPECT_EQ(paths, (Names{"config.bytes", "data/table.json", "game_keno/ui", "lobby/common", "luabytes/config",
                             "luabytes/game_keno", "luabytes/start", "manifest", "odd, \"name\" 文件.txt", "uiinit"}));
 
-    std::vector<Tovela::PathAndName> shipped;
-    std::string why;
-    ASSERT_TRUE(Tovela::PathAndName::ParseList(Read(Out() / "FileInfos.txt"), shipped, &why)) << why;
+    auto list = Tovela::PathAndName::ParseList(Read(Out() / "FileInfos.txt"));
+    ASSERT_TRUE(list) << list.error();
+    const std::vector<Tovela::PathAndName>& shipped = *list;
     ASSERT_EQ(shipped.size(), paths.size() + 1);
     EXPECT_EQ(shipped.back().pathName, "versions.csv");
     EXPECT_EQ(shipped[2].path, "game_keno");
     EXPECT_EQ(shipped[2].pathName, "game_keno/ui");
     EXPECT_TRUE(fs::exists(Out() / "adjust/token.txt"));  // shipped, but neither listed nor copied
 
-    Tovela::AppConfig config;
-    ASSERT_TRUE(Tovela::AppConfig::FromJson(Read(Out() / "config.bytes"), config, &why)) << why;
-    EXPECT_EQ(config.version, "1.0.0");
-    EXPECT_EQ(config.channel, 10000);
+    auto config = Tovela::AppConfig::FromJson(Read(Out() / "config.bytes"));
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->version, "1.0.0");
+    EXPECT_EQ(config->channel, 10000);
 
     using namespace Engine;
     AssetBundle* start = AssetBundle::LoadFromFile((Out() / "luabytes/start").string());

@@ -74,9 +74,9 @@ TEST_F(PublisherTest, ASecondPublishUploadsOnlyWhatChanged) {
     EXPECT_EQ(folders.count("data/table.json"), 0u);
     for (const auto& [path, folder] : folders) EXPECT_TRUE(fs::exists(Platform() / folder / path)) << path;
 
-    std::vector<Tovela::ChannelVersion> list;
-    std::string why;
-    ASSERT_TRUE(Tovela::ChannelVersion::ParseList(Read(Platform() / "version.txt"), list, &why)) << why;
+    auto read = Tovela::ChannelVersion::ParseList(Read(Platform() / "version.txt"));
+    ASSERT_TRUE(read) << read.error();
+    std::vector<Tovela::ChannelVersion> list = *read;
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].channel, 10000);
     EXPECT_EQ(list[0].version, "1.0.1");
@@ -89,7 +89,9 @@ TEST_F(PublisherTest, ASecondPublishUploadsOnlyWhatChanged) {
     EXPECT_EQ(FilesIn(Platform() / "1.0.2"), (Names{"config.bytes", "new.txt", "versions.csv"}));
     EXPECT_EQ(FoldersOf("1.0.2")["luabytes/game_keno"], "1.0.1");
     EXPECT_EQ(FoldersOf("1.0.2")["lobby/common"], "1.0.0");
-    ASSERT_TRUE(Tovela::ChannelVersion::ParseList(Read(Platform() / "version.txt"), list, &why));
+    read = Tovela::ChannelVersion::ParseList(Read(Platform() / "version.txt"));
+    ASSERT_TRUE(read) << read.error();
+    list = *read;
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].channel, 10001);
     EXPECT_EQ(list[1].version, "1.0.2");

@@ -116,10 +116,9 @@ protected:
         Build();
         if (HasFatalFailure()) return;
         fs::copy(built_, persistent(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        std::string error;
-        auto local = GloablVersionTool::ReadLocalVersion(persistent().string(), &error);
-        ASSERT_TRUE(local) << error;
-        UpdateManager::Instance()->localVersionInfo = local;
+        auto local = GloablVersionTool::ReadLocalVersion(persistent().string());
+        ASSERT_TRUE(local) << local.error();
+        UpdateManager::Instance()->localVersionInfo = *local;
         AssetBundleMgr::LoadABPath = persistent().string();
         ASSERT_TRUE(AssetBundleMgr::Initialize());
         log_->Clear();
@@ -139,11 +138,10 @@ protected:
         std::string cmd = std::string(TOVELA_PACK) + " --no-progress publish '" + built_.string() + "' '" +
                           serverRoot + "' --platform Android > '" + (root_ / "publish.log").string() + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(root_ / "publish.log");
-        std::string error;
-        auto remote = GloablVersionTool::ToRemoteVersionInfo(ReadFile(built_ / "versions.csv"), &error);
-        ASSERT_TRUE(remote) << error;
+        auto remote = GloablVersionTool::ToRemoteVersionInfo(ReadFile(built_ / "versions.csv"));
+        ASSERT_TRUE(remote) << remote.error();
         UpdateManager* um = UpdateManager::Instance();
-        um->remoteVersionInfo = remote;
+        um->remoteVersionInfo = *remote;
         um->remoteUrl = baseUrl;
     }
 

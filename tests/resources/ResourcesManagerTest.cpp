@@ -275,10 +275,18 @@ TEST_F(ResourcesManagerTest, Utilities) {
     EXPECT_EQ(rm_->GetStreamingPathStr(server.Url("/remote.txt")), "over http");
     EXPECT_EQ(rm_->GetStreamingPathStr(server.Url("/absent.txt")), std::nullopt);
 
-    // Lua modules are the Lua host's business: the call reaches it.
-    AssetBundleMgr::LoadABPath = persistent().string();
+    // Lua modules are the Lua host's business: the calls reach the hooks it registers, and
+    // without a host they only say so.
+    std::vector<std::string> calls;
+    ResourcesManager::luaModuleLoader = [&](const std::string& m) { calls.push_back("load " + m); };
+    ResourcesManager::luaModuleUnloader = [&](const std::string& m) { calls.push_back("unload " + m); };
     rm_->LoadLuaModule("Game_Absent");
-    EXPECT_TRUE(log_->Contains("------模块加载失败----- loadPath = " + persistent().string() + "/luabytes/game_absent"));
+    rm_->UnLoadLuaModule("Game_Absent");
+    EXPECT_EQ(calls, (std::vector<std::string>{"load Game_Absent", "unload Game_Absent"}));
+    ResourcesManager::luaModuleLoader = nullptr;
+    ResourcesManager::luaModuleUnloader = nullptr;
+    rm_->LoadLuaModule("Game_Absent");
+    EXPECT_TRUE(log_->Contains("ResourcesManager.LoadLuaModule: no Lua host (Game_Absent)"));
 }
 
 // --- pictures by URL ---

@@ -3,10 +3,13 @@
 #include <lua.hpp>
 
 #include "launch/LaunchTypes.h"
+#include "launch/ScriptHost.h"
 #include "launch/UpdateManager.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaStack.h"
+#include "resources/ResourcesManager.h"
 #include "script/LuaTimer.h"
+#include "script/ScriptApi.h"
 #include "script/ScriptFixture.h"
 
 using namespace Tovela;
@@ -120,6 +123,12 @@ TEST_F(LuaManagerTest, LuaBundlesOpenOnceAndCloseOnlyWhenOpen) {
     EXPECT_FALSE(LuaManager::abDict.count("extra"));
     std::string path = "extra.b";
     EXPECT_FALSE(LuaManager::CustomLoader(path).has_value());
+
+    // The resources manager reaches the host once the script API is set up.
+    ScriptApi::RegisterAll();
+    log->Clear();
+    ResourcesManager::Instance()->LoadLuaModule("Elsewhere");
+    EXPECT_TRUE(log->Contains("------模块加载失败----- loadPath = " + root.string() + "/luabytes/elsewhere"));
 }
 
 TEST_F(LuaManagerTest, PerFrameWorkStopsAfterResetUntilTheNextStart) {
@@ -190,8 +199,18 @@ TEST_F(LuaManagerTest, StartGameRunsOnAFreshEnvironmentAndReportsAMissingStart) 
         LuaManager::Instance()->StartGame();
         EXPECT_TRUE(LogHas(*log, c.logged)) << c.main;
         EXPECT_EQ(LuaManager::uncaughtErrors(), errors + 1);
+        EXPECT_FALSE(LuaManager::Instance()->startReturned()) << c.main;
         LuaManager::Instance()->Reset();
     }
+    // The launcher's view: a start function that raises has not returned, one that ends has.
+    ScriptApi::RegisterAll();
+    ASSERT_NE(ScriptHost::Current(), nullptr);
+    WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() error('broken') end}"}});
+    EXPECT_FALSE(ScriptHost::Current()->StartGame());
+    ScriptHost::Current()->Reset();
+    WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
+    EXPECT_TRUE(ScriptHost::Current()->StartGame());
+    ScriptHost::Current()->Reset();
     // Starting again without a reset runs the main module on a new environment.
     StartWithMain();
     Eval("marker = true");

@@ -290,6 +290,7 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetInfo& info, AssetKin
             Rect whole(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
             auto sprite = Sprite::Create(texture, info.rect.value_or(whole), info.pivot, info.pixelsPerUnit);
             if (!sprite) return nullptr;
+            sprite->SetBorder(info.border);
             sprite->SetName(ShortName(info.name));
             return sprite;
         }

@@ -30,6 +30,10 @@ public:
     Vector2 pivot() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
     Vector2 normalizedPivot() const { return pivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
+    // The nine-slice border in pixels: x left, y bottom, z right, w top. A sliced image keeps
+    // these edges at their size and stretches the middle.
+    Vector4 border() const { return border_; }
+    void SetBorder(Vector4 b) { border_ = b; }
     // The size a UI image takes when sized to this sprite at the reference pixels per unit.
     Vector2 NativeSize(float referencePixelsPerUnit = 100) const;
 
@@ -38,6 +42,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_;
+    Vector4 border_;
 };
 
 }  // namespace Engine

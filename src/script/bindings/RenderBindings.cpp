@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "launch/ContentPath.h"
+#include "util/ContentPath.h"
 #include "platform/engine/Application.h"
 #include "platform/lua/LuaClass.h"
 #include "platform/render/ScreenCapture.h"

@@ -1,4 +1,4 @@
-#include "launch/AtomicFile.h"
+#include "util/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,20 +35,17 @@ void SyncPath(const char* path, int flags) {
     ::close(fd);
 }
 
-void SetError(std::string* error, const std::string& what, const std::string& path, int err) {
-    if (error) *error = what + " " + path + ": " + std::strerror(err);
+Failure SystemError(const std::string& what, const std::string& path, int err) {
+    return Failure{what + " " + path + ": " + std::strerror(err)};
 }
 
-bool EnsureParent(const std::string& target, std::string* error) {
+Status EnsureParent(const std::string& target) {
     fs::path parent = fs::path(target).parent_path();
-    if (parent.empty()) return true;
+    if (parent.empty()) return {};
     std::error_code ec;
     fs::create_directories(parent, ec);
-    if (ec && !fs::is_directory(parent)) {
-        if (error) *error = "cannot create folder " + parent.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (ec && !fs::is_directory(parent)) return Failure{"cannot create folder " + parent.string() + ": " + ec.message()};
+    return {};
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -56,48 +53,40 @@ void SyncFolderOf(const std::string& path) {
     SyncPath(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
-bool WriteImpl(const std::string& target, std::string_view bytes, bool durable, std::string* error) {
-    if (!EnsureParent(target, error)) return false;
+Status WriteImpl(const std::string& target, std::string_view bytes, bool durable) {
+    TRY(EnsureParent(target));
     std::string temp = AtomicFile::TempPathFor(target);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetError(error, "cannot create", temp, errno);
-        return false;
-    }
+    if (fd < 0) return SystemError("cannot create", temp, errno);
+    auto fail = [&](const char* what, int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return SystemError(what, temp, err);
+    };
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            SetError(error, "cannot write", temp, n < 0 ? errno : EIO);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
+        if (n <= 0) return fail("cannot write", n < 0 ? errno : EIO);
         done += static_cast<size_t>(n);
     }
-    if (durable && ::fsync(fd) != 0) {
-        SetError(error, "cannot flush", temp, errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (durable && ::fsync(fd) != 0) return fail("cannot flush", errno);
     if (::close(fd) != 0) {
-        SetError(error, "cannot close", temp, errno);
+        int err = errno;
         ::unlink(temp.c_str());
-        return false;
+        return SystemError("cannot close", temp, err);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        SetError(error, "cannot rename over", target, errno);
+        int err = errno;
         ::unlink(temp.c_str());
-        return false;
+        return SystemError("cannot rename over", target, err);
     }
     if (durable) {
         SyncFolderOf(target);
     } else {
         Pending().push_back(target);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -110,22 +99,17 @@ bool AtomicFile::IsTempName(std::string_view fileName) {
     return fileName.find(kTempMark) != std::string_view::npos;
 }
 
-bool AtomicFile::Write(const std::string& target, std::string_view bytes, std::string* error) {
-    return WriteImpl(target, bytes, false, error);
+Status AtomicFile::Write(const std::string& target, std::string_view bytes) { return WriteImpl(target, bytes, false); }
+
+Status AtomicFile::WriteDurable(const std::string& target, std::string_view bytes) {
+    return WriteImpl(target, bytes, true);
 }
 
-bool AtomicFile::WriteDurable(const std::string& target, std::string_view bytes, std::string* error) {
-    return WriteImpl(target, bytes, true, error);
-}
-
-bool AtomicFile::Commit(const std::string& tempPath, const std::string& target, std::string* error) {
-    if (!EnsureParent(target, error)) return false;
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        SetError(error, "cannot rename over", target, errno);
-        return false;
-    }
+Status AtomicFile::Commit(const std::string& tempPath, const std::string& target) {
+    TRY(EnsureParent(target));
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) return SystemError("cannot rename over", target, errno);
     Pending().push_back(target);
-    return true;
+    return {};
 }
 
 void AtomicFile::SyncWritten() {

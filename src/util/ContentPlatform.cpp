@@ -1,4 +1,4 @@
-#include "launch/ContentPlatform.h"
+#include "util/ContentPlatform.h"
 
 #include <array>
 

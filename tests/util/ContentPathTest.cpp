@@ -1,4 +1,4 @@
-#include "launch/ContentPath.h"
+#include "util/ContentPath.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@ TEST(ContentPath, RefusesNamesThatLeaveTheRoot) {
     Testing::TempDir root;
     using namespace std::string_literals;
     for (std::string bad : {""s, "/etc/passwd"s, "../x"s, "a/../../x"s, "a/.."s, "a\\b"s, "a\0b"s, "dir/"s}) {
-        std::string why;
-        EXPECT_FALSE(ContentPath::Resolve(root.path(), bad, &why)) << bad;
-        EXPECT_FALSE(why.empty()) << bad;
+        auto refused = ContentPath::Resolve(root.path(), bad);
+        EXPECT_FALSE(refused) << bad;
+        EXPECT_FALSE(refused.error().empty()) << bad;
     }
     auto ok = ContentPath::Resolve(root.path(), "lobby/./main..bundle");
     ASSERT_TRUE(ok);
@@ -25,9 +25,9 @@ TEST(ContentPath, RefusesNamesThatLeaveTheRoot) {
 TEST(ContentPath, RefusesALinkInsideTheRootThatPointsOutside) {
     Testing::TempDir root, outside("outside");
     std::filesystem::create_directory_symlink(outside.path(), root / "escape");
-    std::string why;
-    EXPECT_FALSE(ContentPath::Resolve(root.path(), "escape/file", &why));
-    EXPECT_NE(why.find("outside"), std::string::npos);
+    auto refused = ContentPath::Resolve(root.path(), "escape/file");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("outside"), std::string::npos);
     EXPECT_TRUE(ContentPath::Resolve(root.path() + "/", "inside/file"));
 }
 

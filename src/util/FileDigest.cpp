@@ -1,4 +1,4 @@
-#include "launch/FileDigest.h"
+#include "util/FileDigest.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "launch/AtomicFile.h"
+#include "util/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ size_t EntriesIn(const std::string& dir) {
 TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     Testing::TempDir dir;
     std::string target = dir / "a/b/file.bin";
-    ASSERT_TRUE(AtomicFile::Write(target, "old"));
-    ASSERT_TRUE(AtomicFile::WriteDurable(target, "new bytes"));
+    ASSERT_TRUE(AtomicFile::Write(target, "old").ok());
+    ASSERT_TRUE(AtomicFile::WriteDurable(target, "new bytes").ok());
     EXPECT_EQ(Testing::ReadFile(target), "new bytes");
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
@@ -28,9 +28,9 @@ TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     Testing::TempDir dir;
     // A folder where the file should go: the rename fails, whoever runs the test.
     Testing::WriteFile(dir / "target/inside", "old");
-    std::string error;
-    EXPECT_FALSE(AtomicFile::Write(dir / "target", "new", &error));
-    EXPECT_NE(error.find("rename"), std::string::npos);
+    Status written = AtomicFile::Write(dir / "target", "new");
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error().find("rename"), std::string::npos);
     EXPECT_EQ(Testing::ReadFile(dir / "target/inside"), "old");
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }

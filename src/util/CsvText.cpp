@@ -1,4 +1,4 @@
-#include "launch/CsvText.h"
+#include "util/CsvText.h"
 
 namespace Tovela {
 

@@ -10,15 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "util/Result.h"
+
 namespace Tovela {
 
 class ContentPath {
 public:
-    // The full path of `relative` under `root`, or none (with the reason in `why`).
-    static std::optional<std::string> Resolve(const std::string& root, std::string_view relative,
-                                              std::string* why = nullptr);
+    // The full path of `relative` under `root`; a refusal says why.
+    static Result<std::string> Resolve(const std::string& root, std::string_view relative);
     // The text checks alone, without touching the file system.
-    static bool IsSafeName(std::string_view relative, std::string* why = nullptr);
+    static Status IsSafeName(std::string_view relative);
 };
 
 }  // namespace Tovela

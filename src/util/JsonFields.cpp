@@ -1,4 +1,4 @@
-#include "launch/JsonFields.h"
+#include "util/JsonFields.h"
 
 #include <rapidjson/error/en.h>
 
@@ -7,25 +7,23 @@
 namespace Tovela::JsonFields {
 
 namespace {
-bool Fail(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return false;
-}
+Failure WrongType(const char* key, const char* what) { return Failure{std::string("\"") + key + "\" " + what}; }
 const rapidjson::Value* Member(const rapidjson::Value& obj, const char* key) {
     auto it = obj.FindMember(key);
     return it == obj.MemberEnd() ? nullptr : &it->value;
 }
 }  // namespace
 
-bool Parse(std::string_view text, rapidjson::Document& doc, std::string* error) {
+Result<rapidjson::Document> Parse(std::string_view text) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Fail(error, "empty text");
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Failure{"empty text"};
+    rapidjson::Document doc;
     // Iterative: deep nesting cannot exhaust the stack. Not full precision: that number path of
     // RapidJSON 1.1 reads out of bounds on long runs of zeros, and nothing here needs it.
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) return Fail(error, ParseErrorText(text, doc));
-    return true;
+    if (doc.HasParseError()) return Failure{ParseErrorText(text, doc)};
+    return doc;
 }
 
 std::string PositionOf(std::string_view text, size_t offset) {
@@ -48,51 +46,41 @@ std::string ParseErrorText(std::string_view text, const rapidjson::Document& doc
            PositionOf(text, doc.GetErrorOffset());
 }
 
-bool ReadString(const rapidjson::Value& obj, const char* key, std::string& out, std::string* error) {
+Result<std::string> ReadString(const rapidjson::Value& obj, const char* key, std::string fallback) {
     const rapidjson::Value* v = Member(obj, key);
-    if (!v) return true;
-    if (v->IsNull()) {
-        out.clear();
-        return true;
-    }
-    if (!v->IsString()) return Fail(error, std::string("\"") + key + "\" is not a string");
-    out.assign(v->GetString(), v->GetStringLength());
-    return true;
+    if (!v) return fallback;
+    if (v->IsNull()) return std::string();
+    if (!v->IsString()) return WrongType(key, "is not a string");
+    return std::string(v->GetString(), v->GetStringLength());
 }
 
-bool ReadBool(const rapidjson::Value& obj, const char* key, bool& out, std::string* error) {
+Result<bool> ReadBool(const rapidjson::Value& obj, const char* key, bool fallback) {
     const rapidjson::Value* v = Member(obj, key);
-    if (!v) return true;
-    if (!v->IsBool()) return Fail(error, std::string("\"") + key + "\" is not a boolean");
-    out = v->GetBool();
-    return true;
+    if (!v) return fallback;
+    if (!v->IsBool()) return WrongType(key, "is not a boolean");
+    return v->GetBool();
 }
 
-bool ReadInt32(const rapidjson::Value& obj, const char* key, int32_t& out, std::string* error) {
+Result<int32_t> ReadInt32(const rapidjson::Value& obj, const char* key, int32_t fallback) {
     const rapidjson::Value* v = Member(obj, key);
-    if (!v) return true;
-    if (!v->IsInt()) return Fail(error, std::string("\"") + key + "\" is not a 32-bit integer");
-    out = v->GetInt();
-    return true;
+    if (!v) return fallback;
+    if (!v->IsInt()) return WrongType(key, "is not a 32-bit integer");
+    return static_cast<int32_t>(v->GetInt());
 }
 
-bool ReadStringArray(const rapidjson::Value& obj, const char* key, std::vector<std::string>& out,
-                     std::string* error) {
+Result<std::vector<std::string>> ReadStringArray(const rapidjson::Value& obj, const char* key,
+                                                 std::vector<std::string> fallback) {
     const rapidjson::Value* v = Member(obj, key);
-    if (!v) return true;
-    if (v->IsNull()) {
-        out.clear();
-        return true;
-    }
-    if (!v->IsArray()) return Fail(error, std::string("\"") + key + "\" is not an array");
+    if (!v) return fallback;
+    if (v->IsNull()) return std::vector<std::string>();
+    if (!v->IsArray()) return WrongType(key, "is not an array");
     std::vector<std::string> items;
     items.reserve(v->Size());
     for (const auto& item : v->GetArray()) {
-        if (!item.IsString()) return Fail(error, std::string("\"") + key + "\" holds a value that is not a string");
+        if (!item.IsString()) return WrongType(key, "holds a value that is not a string");
         items.emplace_back(item.GetString(), item.GetStringLength());
     }
-    out = std::move(items);
-    return true;
+    return items;
 }
 
 }  // namespace Tovela::JsonFields

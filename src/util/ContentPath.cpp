@@ -1,4 +1,4 @@
-#include "launch/ContentPath.h"
+#include "util/ContentPath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,27 +10,24 @@ namespace fs = std::filesystem;
 namespace Tovela {
 
 namespace {
-bool Refuse(std::string* why, const char* reason) {
-    if (why) *why = reason;
-    return false;
-}
+Failure Refuse(const char* reason) { return Failure{reason}; }
 }  // namespace
 
-bool ContentPath::IsSafeName(std::string_view relative, std::string* why) {
-    if (relative.empty()) return Refuse(why, "empty path");
-    if (relative.find('\0') != std::string_view::npos) return Refuse(why, "path holds a NUL");
-    if (relative.find('\\') != std::string_view::npos) return Refuse(why, "path holds a backslash");
-    if (relative.front() == '/') return Refuse(why, "absolute path");
+Status ContentPath::IsSafeName(std::string_view relative) {
+    if (relative.empty()) return Refuse("empty path");
+    if (relative.find('\0') != std::string_view::npos) return Refuse("path holds a NUL");
+    if (relative.find('\\') != std::string_view::npos) return Refuse("path holds a backslash");
+    if (relative.front() == '/') return Refuse("absolute path");
     size_t start = 0;
     while (start <= relative.size()) {
         size_t slash = relative.find('/', start);
         std::string_view seg = relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (seg == "..") return Refuse(why, "path holds a \"..\" segment");
+        if (seg == "..") return Refuse("path holds a \"..\" segment");
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
-    if (relative.back() == '/') return Refuse(why, "path names a folder");
-    return true;
+    if (relative.back() == '/') return Refuse("path names a folder");
+    return {};
 }
 
 namespace {
@@ -74,13 +71,10 @@ bool Inside(const fs::path& base, const fs::path& resolved) {
 
 }  // namespace
 
-std::optional<std::string> ContentPath::Resolve(const std::string& root, std::string_view relative, std::string* why) {
-    if (!IsSafeName(relative, why)) return std::nullopt;
+Result<std::string> ContentPath::Resolve(const std::string& root, std::string_view relative) {
+    TRY(IsSafeName(relative));
     auto canonical = CanonicalRoot(root);
-    if (!canonical) {
-        Refuse(why, "the data directory cannot be resolved");
-        return std::nullopt;
-    }
+    if (!canonical) return Refuse("the data directory cannot be resolved");
     const fs::path& base = *canonical;
     std::error_code ec;
     fs::path full = base / fs::path(std::string(relative));
@@ -90,14 +84,8 @@ std::optional<std::string> ContentPath::Resolve(const std::string& root, std::st
         // Follows links that already exist inside the root: a linked folder pointing outside
         // is caught here even though the name itself looks harmless.
         fs::path resolved = fs::weakly_canonical(folder, ec);
-        if (ec) {
-            Refuse(why, "path cannot be resolved");
-            return std::nullopt;
-        }
-        if (!Inside(base, resolved)) {
-            Refuse(why, "path resolves outside the data directory");
-            return std::nullopt;
-        }
+        if (ec) return Refuse("path cannot be resolved");
+        if (!Inside(base, resolved)) return Refuse("path resolves outside the data directory");
         // A folder that does not exist yet is created by us, as a folder; remember only those
         // that exist, whose resolution cannot change under us.
         if (fs::is_directory(folder, ec)) Folders().Remember(key);

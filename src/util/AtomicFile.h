@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/Result.h"
+
 namespace Tovela {
 
 class AtomicFile {
@@ -21,14 +23,12 @@ public:
     static bool IsTempName(std::string_view fileName);
 
     // Creates the target's folders, writes the bytes to a temporary file and renames it over
-    // the target. False with the reason in `error` on any failure; the target is then untouched.
-    [[nodiscard]] static bool Write(const std::string& target, std::string_view bytes, std::string* error = nullptr);
+    // the target. On any failure the target is untouched and the temporary file gone.
+    static Status Write(const std::string& target, std::string_view bytes);
     // As `Write`, and the data and the rename are flushed to the disk before it returns.
-    [[nodiscard]] static bool WriteDurable(const std::string& target, std::string_view bytes,
-                                           std::string* error = nullptr);
+    static Status WriteDurable(const std::string& target, std::string_view bytes);
     // Renames a finished temporary file over its target (creating the target's folders).
-    [[nodiscard]] static bool Commit(const std::string& tempPath, const std::string& target,
-                                     std::string* error = nullptr);
+    static Status Commit(const std::string& tempPath, const std::string& target);
 
     // Flushes every file landed by `Write` or `Commit` since the last call, and their folders.
     static void SyncWritten();
