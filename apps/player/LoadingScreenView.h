@@ -27,6 +27,8 @@ public:
     // Ends a bar line left open for redrawing, so that other output starts below it.
     void BreakBarLine() { EndBarLine(); }
     int panelsShown() const { return panelsShown_; }
+    // The progress bar is up and part way (neither empty nor full): a download is under way.
+    bool downloading() const { return barValue_ > 0 && barValue_ < 1; }
     const std::string& lastPanelText() const { return lastPanel_; }
 
 private:
@@ -46,6 +48,7 @@ private:
     std::string lastStatus_;
     int panelsShown_ = 0;
     long long seenFrame_ = -1;
+    float barValue_ = -1;  // the bar's value while it is shown, else -1
 };
 
 // Replaces the log's sinks with the terminal at `minimum`, each line starting below the bar the

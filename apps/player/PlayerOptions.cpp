@@ -124,7 +124,9 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     app.add_option("--page-url", o.pageUrl, "a browser build's page address, whose query parameters are handed over at start");
     std::vector<std::string> shotsAt;
     app.add_option("--screenshot-at", shotsAt,
-                   "FRAME:FILE.png: a picture of the screen once frame FRAME (the first is 1) has run; repeatable")
+                   "FRAME:FILE.png: a picture of the screen once frame FRAME (the first is 1) has run; FRAME may be "
+                   "the word download: the first frame the loading screen shows the boot's download under way; "
+                   "repeatable")
         ->allow_extra_args(false);
     auto* every = app.add_option("--screenshot-every", o.screenshotEvery,
                                  "a picture of the screen every N frames, into --screenshot-dir")
@@ -148,18 +150,21 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
         size_t colon = shot.find(':');
         long long frame = 0;
         size_t used = 0;
+        bool download = colon != std::string::npos && shot.compare(0, colon, "download") == 0;
         try {
-            if (colon != std::string::npos) frame = std::stoll(shot.substr(0, colon), &used);
+            if (colon != std::string::npos && !download) frame = std::stoll(shot.substr(0, colon), &used);
         } catch (const std::exception&) {
             used = 0;
         }
-        if (colon == std::string::npos || used != colon || frame <= 0 || colon + 1 >= shot.size()) {
-            std::fprintf(stderr, "tovela-player: --screenshot-at wants FRAME:FILE.png with FRAME 1 or more, got '%s'\n",
+        if (colon == std::string::npos || (!download && (used != colon || frame <= 0)) || colon + 1 >= shot.size()) {
+            std::fprintf(stderr,
+                         "tovela-player: --screenshot-at wants FRAME:FILE.png with FRAME 1 or more (or the word "
+                         "download), got '%s'\n",
                          shot.c_str());
             exitCode = 2;
             return false;
         }
-        o.screenshotsAt.push_back({frame, shot.substr(colon + 1)});
+        o.screenshotsAt.push_back({frame, download, shot.substr(colon + 1)});
     }
     if (!screen.empty()) {
         int w = 0, h = 0;

@@ -44,7 +44,8 @@ struct PlayerOptions {
     std::string pageUrl;       // a browser build's page address, handed over at start
     // Pictures of the screen.
     struct ScreenshotAt {
-        long long frame = 0;  // 1-based, after the frame has run
+        long long frame = 0;    // 1-based, after the frame has run
+        bool download = false;  // instead: the first frame of the boot's download under way
         std::string path;
     };
     std::vector<ScreenshotAt> screenshotsAt;

@@ -12,7 +12,8 @@ namespace Tovela::Player {
 
 namespace fs = std::filesystem;
 
-PlayerPictures::PlayerPictures(const PlayerOptions& options) : options_(options) {}
+PlayerPictures::PlayerPictures(const PlayerOptions& options)
+    : options_(options), taken_(options.screenshotsAt.size(), false) {}
 
 PlayerPictures::~PlayerPictures() = default;
 
@@ -49,16 +50,28 @@ bool PlayerPictures::closed() const { return window_ && window_->closed(); }
 void PlayerPictures::AfterFrame(long long frame) {
     lastFrame_ = frame;
     bool every = options_.screenshotEvery > 0 && frame % options_.screenshotEvery == 0;
-    bool at = false;
-    for (const auto& shot : options_.screenshotsAt) at = at || shot.frame == frame;
-    if (!window_ && !every && !at) return;
+    // The shots of this frame: by number, or the download's first frame under way.
+    std::vector<size_t> due;
+    bool downloading = false, asked = false;
+    for (size_t i = 0; i < options_.screenshotsAt.size(); ++i) {
+        const auto& shot = options_.screenshotsAt[i];
+        if (taken_[i]) continue;
+        if (shot.download && !asked) {
+            downloading = downloading_ && downloading_();
+            asked = true;
+        }
+        if (shot.download ? downloading : shot.frame == frame) due.push_back(i);
+    }
+    if (!window_ && !every && due.empty()) return;
     if (!renderer_) {
         renderer_ = std::make_unique<Engine::SoftwareRenderer>();
         frame_ = std::make_unique<Engine::Frame>();
     }
     renderer_->Render(*frame_);
-    for (const auto& shot : options_.screenshotsAt)
-        if (shot.frame == frame) Write(*frame_, frame, shot.path);
+    for (size_t i : due) {
+        taken_[i] = true;
+        Write(*frame_, frame, options_.screenshotsAt[i].path);
+    }
     if (every) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
@@ -86,10 +99,16 @@ void PlayerPictures::Write(const Engine::Frame& frame, long long number, const s
 }
 
 void PlayerPictures::Finish() {
-    for (const auto& shot : options_.screenshotsAt)
-        if (shot.frame > lastFrame_)
+    for (size_t i = 0; i < options_.screenshotsAt.size(); ++i) {
+        const auto& shot = options_.screenshotsAt[i];
+        if (taken_[i]) continue;
+        if (shot.download)
+            std::printf("tovela-player: no screenshot %s: the loading screen never showed a download under way\n",
+                        shot.path.c_str());
+        else
             std::printf("tovela-player: no screenshot %s: the run ended after %lld frames, before frame %lld\n",
                         shot.path.c_str(), lastFrame_, shot.frame);
+    }
 }
 
 void PlayerPictures::CloseWindow() { window_.reset(); }

@@ -3,7 +3,9 @@
 // of them wants it, so a run without them draws nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "PlayerOptions.h"
@@ -28,6 +30,9 @@ public:
     // which is said in one line).
     std::shared_ptr<Engine::AudioOutput> WindowSound();
 
+    // Answers whether the loading screen shows a download under way (for --screenshot-at download:).
+    void WatchDownload(std::function<bool()> downloading) { downloading_ = std::move(downloading); }
+
     // Before each frame: the window's input reaches the engine.
     void BeforeFrame();
     // After frame `frame` (1-based): the screenshots due are written, the window shows it.
@@ -48,6 +53,8 @@ private:
     std::unique_ptr<Engine::SoftwareRenderer> renderer_;
     std::unique_ptr<Engine::Frame> frame_;
     std::unique_ptr<Engine::PreviewWindow> window_;
+    std::function<bool()> downloading_;
+    std::vector<bool> taken_;  // per --screenshot-at
     int written_ = 0;
     long long lastFrame_ = 0;
 };

@@ -32,13 +32,15 @@ using namespace Tovela::Player;
 
 namespace {
 
-int RunBoot(const PlayerOptions& options, LoopHooks hooks) {
+int RunBoot(const PlayerOptions& options, LoopHooks hooks, PlayerPictures& pictures) {
     FirstScene scene = FirstScene::Load();
     LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
+    pictures.WatchDownload([&] { return view.downloading(); });
     UseTerminalBelowTheBar(view, LogLevelOf(options.logLevel));
     hooks.whyNotDone = [&] { return WhyBootNotDone(scene, view); };
     int code = RunFrames(options, hooks);
     view.BreakBarLine();
+    pictures.WatchDownload(nullptr);
     Engine::Log::ClearSinks();
     return code;
 }
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
     int code;
     if (!options.devSource.empty()) code = RunDevelopment(options, hooks);
     else if (!options.scriptsDir.empty()) code = RunLooseScripts(options, hooks);
-    else code = RunBoot(options, hooks);
+    else code = RunBoot(options, hooks, pictures);
     pictures.Finish();
     if (sound) {
         // Everything up to the last frame is mixed and the file completed before it is named.

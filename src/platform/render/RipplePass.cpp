@@ -135,7 +135,9 @@ void RipplePass::Apply(const uint8_t* source, int sourceStride, uint8_t* destina
                         source + static_cast<size_t>(row) * sourceStride, rowBytes);
         return;
     }
-    const float tint[4] = {s.tint.r * 255, s.tint.g * 255, s.tint.b * 255, s.tint.a * 255};
+    const float alpha = std::clamp(s.tint.a, 0.f, 1.f);
+    const float tint[4] = {std::clamp(s.tint.r, 0.f, 1.f) * alpha * 255, std::clamp(s.tint.g, 0.f, 1.f) * alpha * 255,
+                           std::clamp(s.tint.b, 0.f, 1.f) * alpha * 255, alpha * 255};
     for (int row = 0; row < height; ++row) {
         const float v = 1 - (static_cast<float>(row) + 0.5f) / static_cast<float>(height);
         const uint8_t* in = source + static_cast<size_t>(row) * sourceStride;
@@ -162,6 +164,19 @@ void RipplePass::Apply(const uint8_t* source, int sourceStride, uint8_t* destina
             for (int k = 0; k < 4; ++k) out[col * 4 + k] = ToByte(c[k] + (tint[k] - c[k]) * f);
         }
     }
+}
+
+void RipplePass::Apply(Frame& frame, PixelRect viewport, const Material& material) {
+    const int x0 = std::max(0, viewport.x), y0 = std::max(0, viewport.y);
+    const int x1 = std::min(frame.width, viewport.x + viewport.width);
+    const int y1 = std::min(frame.height, viewport.y + viewport.height);
+    if (x1 <= x0 || y1 <= y0 || !AnyDropletAlive(material)) return;
+    const int w = x1 - x0, h = y1 - y0;
+    // The camera's image as it was drawn, read while the viewport is written over.
+    std::vector<uint8_t> image(static_cast<size_t>(w) * 4 * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.data() + static_cast<size_t>(y) * w * 4, frame.row(y0 + y) + x0 * 4, static_cast<size_t>(w) * 4);
+    Apply(image.data(), w * 4, frame.row(y0) + x0 * 4, frame.stride, w, h, material);
 }
 
 }  // namespace Engine

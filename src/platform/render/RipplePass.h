@@ -20,16 +20,22 @@
 
 #include <cstdint>
 
+#include "platform/render/Frame.h"
+#include "platform/render/SoftwareRenderer.h"
+
 namespace Engine {
 
 class Material;
 
 class RipplePass {
 public:
-    // Pixels are RGBA8 (straight or premultiplied alike), rows top-down, `stride` bytes from one
-    // row to the next. `source` and `destination` are distinct images of the same size.
+    // Pixels are premultiplied RGBA8 (opaque pixels read the same either way), rows top-down,
+    // `stride` bytes from one row to the next. `source` and `destination` are distinct images
+    // of the same size.
     static void Apply(const uint8_t* source, int sourceStride, uint8_t* destination, int destinationStride, int width,
                       int height, const Material& material);
+    // Redraws the viewport of a frame in place: a camera's image hook.
+    static void Apply(Frame& frame, PixelRect viewport, const Material& material);
     // Whether any droplet's ring reaches the screen, i.e. whether Apply would change anything.
     static bool AnyDropletAlive(const Material& material);
 };

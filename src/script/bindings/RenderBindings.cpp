@@ -33,10 +33,9 @@ Result<std::string> ScreenshotPath(const std::string& path) {
         if (rel.empty() || *rel.begin() == "..") return refuse("outside the writable data directory");
         relative = rel.generic_string();
     }
-    std::string why;
-    auto resolved = ContentPath::Resolve(root, relative, &why);
-    if (!resolved) return refuse(why);
-    return *resolved;
+    auto resolved = ContentPath::Resolve(root, relative);
+    if (!resolved) return refuse(resolved.error());
+    return resolved;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reaches a button's handler through the event system, and closing it quits the app with exit
 // 0. Skipped where xvfb-run is not installed; a machine without a display never fails it.
 #include <cstdlib>
+#include <map>
 
 #include "integration/demo/DemoFixture.h"
 
@@ -75,6 +76,24 @@ TEST_F(DemoTest, PreviewWindowTakesAClickAndClosingQuits) {
                                "[GameMain] focus false", "[GameMain] OnApplicationQuit", "tovela-player: the window was closed after",
                                "window_driver: the player exited with 0"}))
         << text << ReadFile(err);
+}
+
+// No desktop: one line on why, exit 2, and the writable directory is never made.
+TEST_F(DemoTest, PreviewWindowWithoutADisplayIsRefusedAtOnce) {
+    const fs::path tree = root_ / "game";
+    Pack({kPack, "init", tree.string()});
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved[name] = v;
+        unsetenv(name);
+    }
+    RunResult r = RunCommand({kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(), "--window"}, root_);
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(r.exitCode, 2) << r.all();
+    EXPECT_EQ(r.err, "tovela-player: --window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n")
+        << r.all();
+    EXPECT_FALSE(fs::exists(root_ / "cache")) << r.all();
 }
 
 }  // namespace Tovela::Test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -79,10 +80,28 @@ Tovela::Result<std::unique_ptr<PreviewWindow>> PreviewWindow::Open(const Options
     // A tap on a touch screen is a touch; the mouse events SDL would add for it are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    const bool named = set("SDL_VIDEODRIVER");
+    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return R::Fail("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    // An X desktop without Wayland: asking for X directly spares the failing Wayland probe and
+    // its complaint on the terminal.
+    if (!named && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         SDL_Quit();
         return R::Fail("no display to open a window on (" + why + ")");
+    }
+    // SDL may settle for a driver that draws nowhere; nobody would see that window, so it
+    // counts as no display unless it was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !named) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return R::Fail("no display to open a window on (the desktop named by DISPLAY or WAYLAND_DISPLAY cannot be used)");
     }
     std::unique_ptr<PreviewWindow> w(new PreviewWindow());
     w->sdl_ = std::make_unique<Sdl>();
