@@ -3821,6 +3821,56 @@ function Tovela.AppsFlyerMgr:AddEvent(eventName, key, value) end
 ---@class Tovela.AutoSetAnchorPosForIphonex : Engine.Behaviour
 Tovela.AutoSetAnchorPosForIphonex = {}
 
+---the keno ball draw: balls released one by one to their slots, with a sound each
+---@class Tovela.BallController : Engine.Behaviour
+---@field startPos Engine.Transform
+---@field midPos Engine.Transform
+---@field endPos Engine.Transform
+---@field ballBlueprint Engine.GameObject
+---@field ballParent Engine.Transform
+---@field speed number
+---@field sprites Engine.Sprite[]
+---@field colors Engine.Color[]
+---@field _ballList Engine.GameObject[]
+---@field _isAuto boolean
+---@field _backgroundLayer Engine.Transform
+---@field time number
+---@field rotateSpeed number
+---@field speedMultiple number
+---@field rotateSpeedMultiple number
+---@field intervals number
+---@field autoIntervals number
+Tovela.BallController = {}
+---@param lottery integer[]
+---@param onMoveEnd fun(a1: integer)|nil
+---@param isAuto boolean
+---@param randomArray integer[]
+function Tovela.BallController:RunALottery(lottery, onMoveEnd, isAuto, randomArray) end
+function Tovela.BallController:Init() end
+
+---one ball of a keno draw
+---@class Tovela.BallMovement : Engine.Behaviour
+---@field richLabelUgui Engine.RichLabel
+---@field image Engine.Image
+---@field _midPos Engine.Vector3
+---@field _endPos Engine.Vector3
+---@field _rotateSpeed number
+---@field _speed number
+---@field _isMove boolean
+---@field _targetPos Engine.Vector3
+---@field _onMoveEnd fun(a1: integer)
+---@field _num integer
+Tovela.BallMovement = {}
+---@param num integer
+---@param onMoveEnd fun(a1: integer)|nil
+---@param midPos Engine.Vector3
+---@param endPos Engine.Vector3
+---@param rotateSpeed number
+---@param speed number
+---@param sprite Engine.Sprite
+---@param color Engine.Color
+function Tovela.BallMovement:Init(num, onMoveEnd, midPos, endPos, rotateSpeed, speed, sprite, color) end
+
 ---flies its object along a sampled quadratic Bezier curve
 ---@class Tovela.BezierFly : Engine.Behaviour
 ---@field tween Engine.Tween
@@ -3973,6 +4023,13 @@ Tovela.ChangeImageColor = {}
 function Tovela.ChangeImageColor:ChangeColor() end
 function Tovela.ChangeImageColor:Reset() end
 
+---emits a ripple droplet at a fixed point on every press
+---@class Tovela.ClickEmit : Engine.Behaviour
+---@field ripple Tovela.RippleEffect
+---@field x number
+---@field y number
+Tovela.ClickEmit = {}
+
 ---plays the shared click sound on a pointer event of its control
 ---@class Tovela.ClickSound : Engine.Behaviour
 ---@field Trigger integer
@@ -4078,6 +4135,16 @@ Tovela.EUpdateError = {
     MD5Error = 4,
     JosonError = 5,
 }
+
+---restarts a group of particle systems and sets their draw order
+---@class Tovela.EffectLayer : Engine.Behaviour
+---@field particleSystems Engine.ParticleSystem[]
+Tovela.EffectLayer = {}
+---@param order integer
+---@param recursion boolean
+function Tovela.EffectLayer:SetOrderinLayer(order, recursion) end
+---@param isAll boolean
+function Tovela.EffectLayer:Play(isAll) end
 
 ---null checks of engine objects
 ---@class Tovela.EngineObjectExtention
@@ -4443,6 +4510,14 @@ function Tovela.HttpTool:HttpPost(url, jsonData) end
 ---@param dic table<string, string>
 function Tovela.HttpTool:HttpPost(url, dic) end
 
+---lays its children out in an evenly offset pile
+---@class Tovela.ItemHeap : Engine.Behaviour
+---@field xDistance number
+---@field yDistance number
+Tovela.ItemHeap = {}
+function Tovela.ItemHeap:RefreshItem() end
+function Tovela.ItemHeap:ClearChild() end
+
 ---a widget event: listeners are Lua functions
 ---@class Tovela.LongPressEvent
 ---@field listenerCount integer
@@ -4565,6 +4640,45 @@ Tovela.LuaVessel = {}
 ---@param vessel table
 function Tovela.LuaVessel:Inject(vessel) end
 
+---a wheel that spins up and comes to rest at a given angle, then calls back
+---@class Tovela.LuckyWheel : Engine.Behaviour
+---@field EndAngle number
+---@field node Engine.Transform
+---@field _velocity integer
+---@field _noneVelocity integer
+---@field _accelerateTime number
+---@field _minTime number
+---@field _onFinish fun()
+---@field _state integer
+---@field _tempAngle number
+---@field _time number
+---@field _factor number
+---@field _endAngle number
+Tovela.LuckyWheel = {}
+---@param velocity integer
+---@param noneVelocity integer
+---@param accelerateTime number
+---@param minTime number
+function Tovela.LuckyWheel:Init(velocity, noneVelocity, accelerateTime, minTime) end
+---@param endAngle number
+---@param onFinish? fun()|nil
+function Tovela.LuckyWheel:SwitchStart(endAngle, onFinish) end
+function Tovela.LuckyWheel:SwitchStopReady() end
+function Tovela.LuckyWheel:SwitchStop() end
+function Tovela.LuckyWheel:SwitchNone() end
+---@return number
+function Tovela.LuckyWheel:GetCurClockwiseAngle() end
+
+---the lucky wheel's states
+---@enum Tovela.LuckyWheelState
+Tovela.LuckyWheelState = {
+    None = 0,
+    Start = 1,
+    StopReady = 2,
+    End = 3,
+    Stop = 4,
+}
+
 ---the byte stream over a stream buffer
 ---@class Tovela.MemoryStream
 ---@field Length integer
@@ -4592,6 +4706,156 @@ Tovela.NativeGalleryHelper = {}
 ---@param filename string
 ---@param callback fun(a1: boolean, a2: string)
 function Tovela.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
+
+---blinks its object a set number of times by toggling its scale
+---@class Tovela.PlayBlink : Engine.Behaviour
+---@field timeInterval number
+---@field blinkCount integer
+---@field endShow boolean
+Tovela.PlayBlink = {}
+function Tovela.PlayBlink:Play() end
+
+---one Plinko ball following its path peg by peg
+---@class Tovela.PlinkoBall : Engine.Behaviour
+---@field Move boolean
+---@field moveSpeed number
+---@field targetPosition Engine.Vector3
+---@field move boolean
+---@field ballLines Engine.GameObject[]
+---@field ballLineIndex integer
+---@field node Tovela.PlinkoNode
+---@field isLeftNode boolean
+---@field onMoveComplate fun(a1: integer)
+---@field onHitBouns fun(a1: integer)
+---@field onHit fun(a1: integer)
+---@field moveLine integer
+---@field ballId integer
+---@field isPause boolean
+---@field leftRightData boolean[]
+Tovela.PlinkoBall = {}
+---@param moveSpeed number
+---@param node Tovela.PlinkoNode
+---@param onHit? fun(a1: integer)|nil
+---@param onHitBouns? fun(a1: integer)|nil
+---@param onMoveComplate? fun(a1: integer)|nil
+function Tovela.PlinkoBall:Run(moveSpeed, node, onHit, onHitBouns, onMoveComplate) end
+---@param data boolean[]
+function Tovela.PlinkoBall:SetRunData(data) end
+function Tovela.PlinkoBall:SetPause() end
+function Tovela.PlinkoBall:SetResume() end
+---@return boolean
+function Tovela.PlinkoBall:IsRuning() end
+
+---builds a Plinko board's pegs and links them
+---@class Tovela.PlinkoCreator : Engine.Behaviour
+---@field LineCount integer
+---@field ItemParent Engine.Transform
+---@field template Tovela.PlinkoNode
+---@field gapWidth number
+---@field gapHight number
+---@field ballCreator Tovela.PlinkonBallCreator
+---@field rect Engine.Rect
+---@field areaWidth number
+---@field areaHight number
+---@field firstNode Tovela.PlinkoNode
+---@field special Engine.Transform
+---@field specailNode Tovela.PlinkoSpecialNode
+Tovela.PlinkoCreator = {}
+function Tovela.PlinkoCreator:InitRect() end
+function Tovela.PlinkoCreator:Create() end
+---@param line integer
+---@param allCount integer
+function Tovela.PlinkoCreator:CreateLine(line, allCount) end
+function Tovela.PlinkoCreator:CreateLink() end
+function Tovela.PlinkoCreator:Clear() end
+function Tovela.PlinkoCreator:Run() end
+---@return Tovela.PlinkoNode
+function Tovela.PlinkoCreator:GetFirstNode() end
+
+---Plinko paths (true = left) that land in a given slot
+---@class Tovela.PlinkoLineDataCreator
+Tovela.PlinkoLineDataCreator = {}
+---@param lineCount integer
+---@param pos integer
+---@param hit boolean
+---@return boolean[]
+function Tovela.PlinkoLineDataCreator.GetLineData(lineCount, pos, hit) end
+---@param list boolean[]
+---@return boolean[]
+function Tovela.PlinkoLineDataCreator.SwapIndexLogic(list) end
+---@param list table
+---@return table
+function Tovela.PlinkoLineDataCreator.Shuffle(list) end
+---@param list table
+---@param index1 integer
+---@param index2 integer
+---@return table
+function Tovela.PlinkoLineDataCreator.SwapIndex(list, index1, index2) end
+
+---one peg of a Plinko board: its waypoints, successors and flash
+---@class Tovela.PlinkoNode : Engine.Behaviour
+---@field leftLines Engine.GameObject[]
+---@field rightLines Engine.GameObject[]
+---@field left Engine.GameObject
+---@field right Engine.GameObject
+---@field nextLeft Tovela.PlinkoNode
+---@field nextRigth Tovela.PlinkoNode
+---@field bink Tovela.PlayBlink
+---@field column integer
+---@field row integer
+---@field isSpecial boolean
+Tovela.PlinkoNode = {}
+---@param isLeft boolean
+---@return Engine.GameObject[]
+function Tovela.PlinkoNode:GetLines(isLeft) end
+---@param isLeft boolean
+---@return Tovela.PlinkoNode
+function Tovela.PlinkoNode:GetNext(isLeft) end
+function Tovela.PlinkoNode:ShowBlink() end
+---@param column integer
+---@param row integer
+function Tovela.PlinkoNode:SetData(column, row) end
+
+---the two looks of a Plinko board's bonus peg
+---@class Tovela.PlinkoSpecialNode : Engine.Behaviour
+---@field normal Engine.GameObject
+---@field special Engine.GameObject
+Tovela.PlinkoSpecialNode = {}
+function Tovela.PlinkoSpecialNode:ShowNormal() end
+function Tovela.PlinkoSpecialNode:ShowSpecial() end
+
+---launches Plinko balls with given outcomes and pools them
+---@class Tovela.PlinkonBallCreator : Engine.Behaviour
+---@field plinkoBall Tovela.PlinkoBall
+---@field mineBall Tovela.PlinkoBall
+---@field moveSpeed number
+---@field line8scale number
+---@field line10scale number
+---@field line12scale number
+---@field ballId integer
+---@field balls Tovela.PlinkoBall[]
+Tovela.PlinkonBallCreator = {}
+---@param lines integer
+---@param creator Tovela.PlinkoCreator
+---@param ismineBall boolean
+---@param pos integer
+---@param hit boolean
+---@param onHit? fun(a1: integer)|nil
+---@param onHitBouns? fun(a1: integer)|nil
+---@param onMoveComplate? fun(a1: integer)|nil
+---@return integer
+function Tovela.PlinkonBallCreator:RunBall(lines, creator, ismineBall, pos, hit, onHit, onHitBouns, onMoveComplate) end
+function Tovela.PlinkonBallCreator:PauseMoveBalls() end
+function Tovela.PlinkonBallCreator:ResumeMoveBalls() end
+---@param speed number
+function Tovela.PlinkonBallCreator:ChangeSpeed(speed) end
+---@return boolean
+function Tovela.PlinkonBallCreator:IsAllBallIdle() end
+---@return Tovela.PlinkoBall
+function Tovela.PlinkonBallCreator:GetIdlePlinkoBall() end
+---@param firstNode Tovela.PlinkoNode
+---@return Tovela.PlinkoBall
+function Tovela.PlinkonBallCreator:CreateBall(firstNode) end
 
 ---a card group's id
 ---@class Tovela.PokerGroupItem : Engine.Behaviour
@@ -4773,6 +5037,23 @@ function Tovela.RigParam:SetRigAlpha(value, target, time, ease, callback) end
 function Tovela.RigParam:SetRigAlpha(value, target, time, ease) end
 function Tovela.RigParam:SetRigColorGray() end
 function Tovela.RigParam:SetRigColorWhite() end
+
+---the full-screen water-ripple post-effect of a camera
+---@class Tovela.RippleEffect : Engine.Behaviour
+---@field Instance Tovela.RippleEffect
+---@field c Engine.Camera
+---@field seaLevel number
+---@field waveform Engine.AnimationCurve
+---@field refractionStrength number
+---@field reflectionColor Engine.Color
+---@field reflectionStrength number
+---@field waveSpeed number
+Tovela.RippleEffect = {}
+---@param seaLevel_ number
+function Tovela.RippleEffect:SetSeaLevel(seaLevel_) end
+---@param x number
+---@param y number
+function Tovela.RippleEffect:Emit(x, y) end
 
 ---the TCP client's base: connection and callbacks
 ---@class Tovela.RvNetworkBase

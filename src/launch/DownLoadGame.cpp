@@ -5,7 +5,6 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "util/AtomicFile.h"
 
 using Engine::Log;
 
@@ -36,49 +35,30 @@ Engine::Task DownLoadGame::StartDownLoadTask() {
         if (UpdateManager::LogSwitch()) Log::Info(gameName + " needDownLoadQueue == nil");
         co_return;
     }
-    failList.clear();
+    ClearRun();
     inFailurePass_ = false;
-    for (const auto& record : *needDownLoadQueue) needDownLoadDict[record->path] = record;
-
-    auto* manager = UpdateManager::Instance();
-    if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
-    GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
-
-    VersionFileQueue queue = *needDownLoadQueue;
-    for (const auto& record : queue) {
-        auto task = std::make_shared<DownLoadGameTaskPlus>(
-            [this](const VersionFileInfoPtr& info, bool ok) { OnDownLoadResult(info, ok); },
-            [this](uint64_t n) { OnDownloadSize(n); });
-        task->StartDownLoad(record);
-        downLoadTaskList.push_back(task);
-        downLoadSizeList.push_back(task);
-        co_await Engine::NextFrame();
-    }
-    update = true;
+    co_await RunFiles();
 }
 
-void DownLoadGame::Update() {
-    if (!update) return;
-    size_t kept = 0, walked = downLoadTaskList.size();
-    for (size_t i = 0; i < walked; ++i) {
-        auto task = downLoadTaskList[i];
-        if (task->Advance()) downLoadTaskList[kept++] = std::move(task);
-    }
-    for (size_t i = walked; i < downLoadTaskList.size(); ++i) downLoadTaskList[kept++] = std::move(downLoadTaskList[i]);
-    downLoadTaskList.resize(kept);
-    if (downLoadTaskList.empty()) return;
-    uint64_t sum = 0;
-    for (const auto& task : downLoadSizeList) sum += task->curDownLoadSize;
-    curDownLoadSize = sum;
+std::shared_ptr<DownloadFileTask> DownLoadGame::MakeTask() {
+    return std::make_shared<DownLoadGameTaskPlus>(
+        [this](const VersionFileInfoPtr& info, bool ok) { OnDownLoadResult(info, ok); },
+        [this](uint64_t n) { OnDownloadSize(n); });
+}
+
+void DownLoadGame::ReportProgress() {
     if (downloadProgress) downloadProgress(gameName, curDownLoadSize, needDownLoadSize);
 }
 
-void DownLoadGame::OnDownLoadResult(const VersionFileInfoPtr& info, bool success) {
-    // A repeated path's second task may report after the run has ended: the run answers once.
-    if (needDownLoadDict.erase(info->path) == 0) return;
-    if (!success) failList.push_back(info);
-    if (!needDownLoadDict.empty()) return;
+void DownLoadGame::OnNoSpace() {
+    if (onResult) onResult(gameName, false);
+}
 
+void DownLoadGame::OnDownLoadResult(const VersionFileInfoPtr& info, bool success) {
+    OnFileResult(info, success ? EUpdateError::None : EUpdateError::NetError);
+}
+
+void DownLoadGame::OnRunEnd() {
     WriteGameVersionInfo();
     for (size_t i = downLoadList.size(); i-- > 0;)
         if (downLoadList[i]) Engine::Object::Destroy(downLoadList[i]->gameObject());

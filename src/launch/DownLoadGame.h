@@ -1,7 +1,8 @@
-// The lobby's download of one game's package. One component per game, copied by the update
-// manager from its template: `Check` answers how many bytes of the game are missing or changed,
-// `StartDown` fetches them (one new task per frame), reports per-game progress each frame,
-// rewrites the local manifest after the last file and reports the result.
+// The lobby's download of one game's package: the download driver core with the game options.
+// One component per game, copied by the update manager from its template: `Check` answers how
+// many bytes of the game are missing or changed, `StartDown` fetches them, reports per-game
+// progress each frame, rewrites the local manifest after the last file and reports the result.
+// When the files do not fit the free space nothing is downloaded and the result is false.
 //
 // Files that still fail after their own retries get one more pass through the reconnecting
 // task kind; what fails again is reported as a false result (and `Check` then tells the lobby
@@ -17,38 +18,28 @@
 
 #include "launch/DownLoadGameTask.h"
 #include "launch/DownLoadGameTaskPlus.h"
-#include "launch/VersionFileInfo.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Task.h"
+#include "launch/DownloadDriver.h"
 
 namespace Tovela {
 
-class DownLoadGame : public Engine::Behaviour {
+class DownLoadGame : public DownloadDriver {
 public:
     using NeedDownLoadCallBack = std::function<void(const std::string&, uint64_t)>;
     using ProgressCallBack = std::function<void(const std::string&, uint64_t, uint64_t)>;
     using ResultCallBack = std::function<void(const std::string&, bool)>;
 
+    DownLoadGame() : DownloadDriver(DownloadOptions::ForGame()) {}
+
     void Init(const std::string& gameName, NeedDownLoadCallBack needDownLoad);
     void Check();
     void StartDown(ProgressCallBack downloadProgress, ResultCallBack onResult);
 
-    void Update() override;
-
     std::string gameName;
-    VersionFileQueuePtr needDownLoadQueue;
-    uint64_t needDownLoadSize = 0;
-    uint64_t curDownLoadSize = 0;
-    std::unordered_map<std::string, VersionFileInfoPtr> needDownLoadDict;
-    std::vector<VersionFileInfoPtr> failList;
     NeedDownLoadCallBack needDownLoad;
     ProgressCallBack downloadProgress;
     ResultCallBack onResult;
     Engine::Ref<DownLoadGameTask> downLoadGameTask;
     std::vector<Engine::Ref<DownLoadGameTask>> downLoadList;
-    std::vector<std::shared_ptr<DownLoadGameTaskPlus>> downLoadTaskList;
-    std::vector<std::shared_ptr<DownLoadGameTaskPlus>> downLoadSizeList;
-    bool update = false;
 
     static void Reflect(Engine::TypeBuilder<DownLoadGame>& b);
 
@@ -57,6 +48,10 @@ private:
     Engine::Task FailurePass();
     void OnDownLoadResult(const VersionFileInfoPtr& info, bool success);
     void OnDownloadSize(uint64_t) {}
+    std::shared_ptr<DownloadFileTask> MakeTask() override;
+    void ReportProgress() override;
+    void OnRunEnd() override;
+    void OnNoSpace() override;
     void WriteGameVersionInfo();
 
     bool inFailurePass_ = false;

@@ -1,40 +1,25 @@
-// One file of a game download: fetched, verified against its record, stored in place and
-// merged into the local manifest (in memory), then reported once with success or failure.
-// Advanced by the game's download component once per frame.
+// One file of a game download: the download driver core's per-file task with the game options,
+// reporting success or failure as a bool and its exact byte count once stored.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "launch/DownLoadGameTaskPlusOperation.h"
-#include "launch/FileFetch.h"
-#include "launch/VersionFileInfo.h"
+#include "launch/DownloadDriver.h"
 
 namespace Tovela {
 
-class DownLoadGameTaskPlus : public DownLoadGameTaskPlusOperation {
+class DownLoadGameTaskPlus : public DownloadFileTask {
 public:
-    using ResultCallBack = std::function<void(const VersionFileInfoPtr&, bool)>;
-    using SizeCallBack = std::function<void(uint64_t)>;
+    using BoolResultCallBack = std::function<void(const VersionFileInfoPtr&, bool)>;
 
-    DownLoadGameTaskPlus(ResultCallBack onResult, SizeCallBack onSize);
-
-    void StartDownLoad(VersionFileInfoPtr info);
-    bool Advance() override;
-    bool IsDone() const override { return fetch_->IsDone(); }
-
-    const std::shared_ptr<Engine::WebRequest>& m_Request() const { return fetch_->request(); }
-
-    bool busy = false;
-    uint64_t curDownLoadSize = 0;
-    SizeCallBack onDownloadSize;
-    VersionFileInfoPtr fileInfo;
-    ResultCallBack onDownLoadResult;
-
-private:
-    std::shared_ptr<FileFetch> fetch_;
-    bool reported_ = false;
+    DownLoadGameTaskPlus(BoolResultCallBack onResult, SizeCallBack onSize)
+        : DownloadFileTask(
+              DownloadOptions::ForGame(),
+              [onResult = std::move(onResult)](const VersionFileInfoPtr& info, EUpdateError error) {
+                  if (onResult) onResult(info, error == EUpdateError::None);
+              },
+              std::move(onSize)) {}
 };
 
 }  // namespace Tovela

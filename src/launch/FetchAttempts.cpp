@@ -1,6 +1,9 @@
 #include "launch/FetchAttempts.h"
 
+#include <algorithm>
+
 #include "launch/LaunchSettings.h"
+#include "platform/engine/Random.h"
 
 namespace Tovela {
 
@@ -38,6 +41,17 @@ FetchAttempts::Verdict FetchAttempts::OnUnreadableLocalFile() {
     warn_ = true;
     failure_ = EUpdateError::NetError;
     return Verdict::GiveUp;
+}
+
+void FetchAttempts::OnProgress() { nextWait_ = -1; }
+
+float FetchAttempts::NextNetworkWait() {
+    const LaunchSettings& s = LaunchSettings::Get();
+    const float longest = std::max(0.f, s.retryLongestWaitSeconds);
+    const float due = std::min(nextWait_ < 0 ? s.retryFirstWaitSeconds : nextWait_, longest);
+    nextWait_ = std::min(due * 2, longest);
+    const float jitter = std::clamp(s.retryJitter, 0.f, 1.f);
+    return due * (1.f - jitter * Engine::Random::value());
 }
 
 }  // namespace Tovela

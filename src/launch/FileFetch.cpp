@@ -53,6 +53,7 @@ void FileFetch::Start(VersionFileInfoPtr info) {
     info_ = std::move(info);
     retryPending_ = false;
     request_.reset();
+    landing_.reset();
     auto target = LocalPathOf(*info_);
     if (!target) {
         refused_ = true;
@@ -61,6 +62,13 @@ void FileFetch::Start(VersionFileInfoPtr info) {
     url_ = RemoteUrlOf(*info_, options_.launchTimeUpdate);
     readsPackage_ = ReadsPackage(options_.launchTimeUpdate);
     landing_ = std::make_unique<FileLanding>(*target, info_->size);
+    Attempt();
+}
+
+void FileFetch::Attempt() {
+    retryPending_ = false;
+    request_.reset();
+    receivedAtAttempt_ = landing_->receivedBytes();
     request_ = Engine::WebRequest::Get(url_);
     landing_->Prepare(*request_);
     request_->SendWebRequest();
@@ -68,9 +76,13 @@ void FileFetch::Start(VersionFileInfoPtr info) {
 
 float FileFetch::progress() const { return request_ ? request_->downloadProgress() : 0.f; }
 
+bool FileFetch::Transferring() const { return request_ && !retryPending_ && !request_->IsDone(); }
+
+uint64_t FileFetch::BytesSoFar() const { return landing_ ? landing_->keptBytes() : 0; }
+
 bool FileFetch::IsDone() const { return request_ && request_->IsDone(); }
 
-FileFetch::Step FileFetch::Retry(FetchAttempts::Verdict verdict, const std::string& why) {
+FileFetch::Step FileFetch::Retry(FetchAttempts::Verdict verdict, const std::string& why, bool backOff) {
     if (attempts_.ShouldWarn() || verdict == FetchAttempts::Verdict::GiveUp) {
         Log::Warning("download of " + info_->path + " failed (attempt " + std::to_string(attempts_.attempts()) +
                      "): " + why + (verdict == FetchAttempts::Verdict::GiveUp ? "; giving up" : "; retrying"));
@@ -81,14 +93,16 @@ FileFetch::Step FileFetch::Retry(FetchAttempts::Verdict verdict, const std::stri
         return Step::Failed;
     }
     retryPending_ = true;
-    float wait = Engine::Random::Range(options_.retryMinSeconds, options_.retryMaxSeconds);
+    float wait = backOff ? attempts_.NextNetworkWait()
+                         : Engine::Random::Range(options_.retryMinSeconds, options_.retryMaxSeconds);
     UpdateManager::Instance()->StartTask(RetryLater(shared_from_this(), info_, wait));
     return Step::Running;
 }
 
 Engine::Task FileFetch::RetryLater(std::shared_ptr<FileFetch> self, VersionFileInfoPtr info, float seconds) {
     co_await Engine::WaitForSeconds(seconds);
-    self->Start(std::move(info));
+    // The record may have been started afresh meanwhile; then this retry is not its own.
+    if (self->info_ == info && self->retryPending_) self->Attempt();
 }
 
 FileFetch::Step FileFetch::Advance() {
@@ -97,11 +111,24 @@ FileFetch::Step FileFetch::Advance() {
         return Step::Failed;
     }
     if (!request_ || retryPending_ || !request_->IsDone()) return Step::Running;
-    if (request_->isNetworkError()) {
-        if (readsPackage_) return Retry(attempts_.OnUnreadableLocalFile(), request_->error());
-        return Retry(attempts_.OnNetworkError(), request_->error());
+    if (landing_->diskRefused()) {
+        // The disk, not the network, failed: waiting does not bring the space back.
+        Log::Error("cannot store " + landing_->target() + ": " + landing_->writeError());
+        failure_ = EUpdateError::NetError;
+        request_.reset();
+        return Step::Failed;
     }
-    if (request_->isHttpError()) return Retry(attempts_.OnHttpError(), request_->error());
+    if (request_->isNetworkError()) {
+        if (readsPackage_) return Retry(attempts_.OnUnreadableLocalFile(), request_->error(), false);
+        // Any byte of progress shows the way works again: the waits start over.
+        if (landing_->receivedBytes() > receivedAtAttempt_) attempts_.OnProgress();
+        return Retry(attempts_.OnNetworkError(), request_->error(), true);
+    }
+    if (request_->isHttpError()) {
+        // A 416 or a proxy's error page: what was kept no longer counts.
+        landing_->Forget();
+        return Retry(attempts_.OnHttpError(), request_->error(), false);
+    }
     std::string detail;
     switch (landing_->Land(*request_, info_.get(), &detail)) {
         case FileLanding::Result::Stored:
@@ -109,7 +136,7 @@ FileFetch::Step FileFetch::Advance() {
             request_->TakeData();
             return Step::Stored;
         case FileLanding::Result::Mismatch:
-            return Retry(attempts_.OnMismatch(), "the bytes do not match the manifest (" + detail + ")");
+            return Retry(attempts_.OnMismatch(), "the bytes do not match the manifest (" + detail + ")", false);
         case FileLanding::Result::WriteFailed:
             Log::Error("cannot store " + landing_->target() + ": " + detail);
             failure_ = EUpdateError::NetError;

@@ -1,10 +1,12 @@
 // The mechanics shared by the per-file download tasks: where a record is fetched from and
 // stored to, one request at a time with retries on the update manager, the retry budget, and
-// the verified landing. The task kinds of the drivers wrap one each and add their own
-// callbacks and byte counts.
+// the verified landing. The task kinds wrap one each and add their own callbacks and byte counts.
 //
 // A fetch is driven by `Advance()` once per frame; it reports `Stored` or `Failed` exactly once,
 // then it is finished. Retries wait on the update manager's component, so they stop with it.
+// Every attempt at the file shares one landing, so an attempt that breaks after some bytes of a
+// large file leaves them for the next one to continue (FileLanding). Network-error retries back
+// off (FetchAttempts); any byte of progress in the failed attempt starts the waits over.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +52,19 @@ public:
     // Merges an arrived record into the update manager's local manifest (in memory).
     static void RecordInLocal(const VersionFileInfoPtr& info);
 
-    // Starts (or restarts) the request for `info`, replacing any earlier one.
+    // Starts the fetch of `info` afresh, replacing any earlier request and what it kept.
     void Start(VersionFileInfoPtr info);
     Step Advance();
 
     // Download progress fraction of the request in flight, 0 when there is none.
     float progress() const;
+    // A request is on its way (not done and no retry waiting).
+    bool Transferring() const;
+    // Bytes of the file received so far: what earlier attempts kept and this one added.
+    uint64_t BytesSoFar() const;
+    // Body bytes received over every attempt (a measure of what the retries cost).
+    uint64_t receivedBytes() const { return landing_ ? landing_->receivedBytes() : 0; }
+    int attempts() const { return attempts_.attempts(); }
     bool IsDone() const;
     uint64_t storedSize() const { return storedSize_; }
     EUpdateError failure() const { return failure_; }
@@ -65,13 +74,16 @@ public:
 
 private:
     static Engine::Task RetryLater(std::shared_ptr<FileFetch> self, VersionFileInfoPtr info, float seconds);
-    Step Retry(FetchAttempts::Verdict verdict, const std::string& why);
+    void Attempt();
+    Step Retry(FetchAttempts::Verdict verdict, const std::string& why, bool backOff);
 
     Options options_;
     VersionFileInfoPtr info_;
     std::string url_;
-    std::shared_ptr<Engine::WebRequest> request_;
+    // Declared before the request: a request still in flight is ended before its landing goes.
     std::unique_ptr<FileLanding> landing_;
+    std::shared_ptr<Engine::WebRequest> request_;
+    uint64_t receivedAtAttempt_ = 0;
     FetchAttempts attempts_;
     bool retryPending_ = false;  // a retry has been scheduled for the failed request
     bool refused_ = false;       // the record's path may not be written

@@ -1,7 +1,16 @@
-// How a fetched file lands under the writable data directory: large bodies stream to a
-// temporary file beside the target, every body is checked against its manifest record (size
-// and MD5) when there is one, and only then is it renamed over the target. A crash at any
-// moment therefore leaves the old file or the whole verified new one.
+// How a fetched file lands under the writable data directory: the body streams to a temporary
+// file beside the target while its MD5 is taken piece by piece (no second read), it is checked
+// against its manifest record (size and MD5) when there is one, and only then is it renamed over
+// the target. A crash at any moment therefore leaves the old file or the whole verified new one.
+//
+// One landing serves every attempt at one file. When an attempt at a large file breaks, the bytes
+// it kept stay in the temporary file, and the next attempt asks only for the rest: `Range` from
+// the first missing byte, with `If-Range` carrying the validator (strong ETag, else
+// Last-Modified) of the answer that began the file. Only a 206 whose `Content-Range` starts at
+// that byte (and names the file's size) and whose validator, when it carries one, is the same is
+// appended; a 200 starts the file over, and any other partial answer is refused so the next
+// attempt asks for the whole file. The size and MD5 check of the whole file is unchanged, so a
+// resume can never install wrong bytes: a mismatch drops everything kept.
 //
 // Used by every path that stores a file (launch-time update, game downloads, single files for
 // scripts and resource loaders, the first-start copy).
@@ -13,6 +22,7 @@
 #include <string_view>
 
 #include "launch/VersionFileInfo.h"
+#include "util/FileDigest.h"
 
 namespace Engine {
 class WebRequest;
@@ -28,14 +38,14 @@ public:
         WriteFailed,  // the disk refused; nothing stored
     };
 
-    // `target` is a path already checked by ContentPath. A body expected to be large streams
-    // to a temporary file instead of memory.
+    // `target` is a path already checked by ContentPath; `expectedSize` is the record's size
+    // (0 when unknown), which decides whether a broken transfer may resume.
     FileLanding(std::string target, uint64_t expectedSize);
     ~FileLanding();
     FileLanding(const FileLanding&) = delete;
     FileLanding& operator=(const FileLanding&) = delete;
 
-    // Call before sending the request.
+    // Call before sending each attempt's request; the landing must outlive the request.
     void Prepare(Engine::WebRequest& request);
     // Call when the request succeeded. `record` null: stored without a check.
     Result Land(Engine::WebRequest& request, const VersionFileInfo* record, std::string* detail);
@@ -44,11 +54,39 @@ public:
 
     const std::string& target() const { return target_; }
     uint64_t landedSize() const { return landedSize_; }
+    // Bytes of the file kept so far (what a resume would not ask for again).
+    uint64_t keptBytes() const { return kept_; }
+    // The first byte the latest attempt asked for: 0 for the whole file.
+    uint64_t askedFrom() const { return askedFrom_; }
+    // Body bytes received over every attempt (for the tests of resuming and the bench).
+    uint64_t receivedBytes() const { return received_; }
+    // The latest attempt failed because the temporary file could not be written (not because of
+    // the network); `writeError` says why.
+    bool diskRefused() const { return diskRefused_; }
+    const std::string& writeError() const { return writeError_; }
+    // Drops what was kept: the next attempt asks for the whole file.
+    void Forget() { Drop(); }
 
 private:
+    bool OnPiece(Engine::WebRequest& request, std::string_view piece, bool answerStart);
+    bool StartAnswer(Engine::WebRequest& request);
+    bool Restart();
+    bool Append(std::string_view piece);
+    void Drop();
+
     std::string target_;
-    std::string streamTemp_;  // set when the body streams to disk
-    bool stream_ = false;
+    uint64_t expectedSize_ = 0;
+    std::string temp_;   // the temporary file, once a body has begun
+    int fd_ = -1;
+    FileDigest::Md5Stream md5_;
+    std::string validator_;  // of the answer that began the kept bytes; empty: cannot resume
+    uint64_t kept_ = 0;
+    uint64_t askedFrom_ = 0;
+    uint64_t received_ = 0;
+    bool prepared_ = false;
+    bool answered_ = false;  // the current attempt's body has begun
+    bool diskRefused_ = false;
+    std::string writeError_;
     uint64_t landedSize_ = 0;
 };
 

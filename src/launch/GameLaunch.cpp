@@ -7,6 +7,7 @@
 #include "launch/BuildConfig.h"
 #include "launch/CopyTask.h"
 #include "launch/GloablVersionTool.h"
+#include "launch/InitDownLoadGame.h"
 #include "launch/PathAndName.h"
 #include "launch/ScriptHost.h"
 #include "launch/UIInitLoading.h"
@@ -183,10 +184,13 @@ void GameLaunch::UpdateProgress(uint64_t curValue, uint64_t maxValue) {
 
 void GameLaunch::OnUpdateError(EUpdateError /*updateError*/) {
     Log::Error("这里报错了");
-    ShowRetryPanel();
+    // An update that does not fit the free space has a text of its own (the error code stays
+    // one the scripts know).
+    auto* driver = UpdateManager::Instance()->initDownLoadGame.Get();
+    ShowRetryPanel(driver && driver->spaceShortfall ? &*driver->spaceShortfall : nullptr);
 }
 
-void GameLaunch::ShowRetryPanel() {
+void GameLaunch::ShowRetryPanel(const SpaceShortfall* shortfall) {
     auto* ui = Loading(uiLoading);
     if (!ui) {
         // No panel to confirm: retry on our own, as a confirm would.
@@ -194,9 +198,14 @@ void GameLaunch::ShowRetryPanel() {
         return;
     }
     Engine::Ref<GameLaunch> self(this);
-    ui->UpdateError(EUpdateError::NetError, [self] {
+    auto retry = [self] {
         if (auto* launch = self.Get()) launch->StartTask(launch->RetryAfterASecond());
-    });
+    };
+    if (shortfall) {
+        ui->ShowError(shortfall->Text(static_cast<Language>(ui->languangeId)), std::move(retry));
+    } else {
+        ui->UpdateError(EUpdateError::NetError, std::move(retry));
+    }
 }
 
 Engine::Task GameLaunch::RetryAfterASecond() {

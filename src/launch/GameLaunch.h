@@ -15,6 +15,7 @@
 
 #include "launch/AppVersionConfig.h"
 #include "launch/EUpdateError.h"
+#include "launch/FreeSpace.h"
 #include "launch/UIInitLoading.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Task.h"
@@ -53,7 +54,8 @@ public:
     static void Reflect(Engine::TypeBuilder<GameLaunch>& b);
 
 private:
-    void ShowRetryPanel();
+    // The error panel with its retry; `text` replaces the network-error message.
+    void ShowRetryPanel(const SpaceShortfall* shortfall = nullptr);
     Engine::Task RetryAfterASecond();
 };
 

@@ -76,17 +76,20 @@ Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& di
     return parsed.info;
 }
 
-Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(const std::string& content,
-                                                              const std::optional<std::string>& expectedVersion) {
+Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(const std::string& content) {
     auto parsed = VersionInfo::Parse(content, false);
     if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
     // A partial target would make a download look complete that is not: keep the old one.
     if (!parsed.ok()) return Failure{parsed.error};
-    if (expectedVersion && parsed.info->version != *expectedVersion)
-        return Failure{"the manifest names version \"" + parsed.info->version + "\" where \"" + *expectedVersion +
-                       "\" was asked for"};
     remoteVersionInfo = parsed.info;
     return parsed.info;
+}
+
+std::string GloablVersionTool::ManifestVersionOf(std::string_view content) {
+    CsvText::Reader reader(content.substr(0, content.find('\n')));
+    std::vector<std::string> fields;
+    if (!reader.Next(fields)) return {};
+    return fields[0];
 }
 
 void GloablVersionTool::ReadStreamingAssetsVersion(std::function<void(const VersionInfoPtr&)> cb,

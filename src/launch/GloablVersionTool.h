@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "launch/EUpdateError.h"
 #include "launch/VersionInfo.h"
@@ -30,12 +31,13 @@ public:
     // later bad line also fails, but the records before it are kept in `localVersionInfo`
     // (what they miss is simply downloaded again).
     static Result<VersionInfoPtr> ReadLocalVersion(const std::string& dir);
-    // Parses manifest text into `remoteVersionInfo` (same failure rules). With `expectedVersion`
-    // a manifest whose first line names another version fails too: a captive portal's or a
-    // proxy's page can read as a manifest, and it must not pass for the content asked for.
-    // On a failure `remoteVersionInfo` is left as it was.
-    static Result<VersionInfoPtr> ToRemoteVersionInfo(const std::string& content,
-                                                      const std::optional<std::string>& expectedVersion = std::nullopt);
+    // Parses manifest text into `remoteVersionInfo` (same failure rules). On a failure
+    // `remoteVersionInfo` is left as it was.
+    static Result<VersionInfoPtr> ToRemoteVersionInfo(const std::string& content);
+    // The version a manifest's first line names, without reading its records; empty when the
+    // text has no readable first line. A captive portal's or a proxy's page fails this test
+    // before anything else is read.
+    static std::string ManifestVersionOf(std::string_view content);
     // Package-only mode: reads the packaged manifest and hands it to `cb`. On a failure it logs,
     // `cb` is not called, and `onFail` (when given) hears HttpUrlError for a manifest that could
     // not be read or JosonError for one that does not parse.

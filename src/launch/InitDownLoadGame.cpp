@@ -2,9 +2,7 @@
 
 #include "launch/GloablVersionTool.h"
 #include "launch/UpdateManager.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-#include "util/AtomicFile.h"
 
 namespace Tovela {
 
@@ -22,65 +20,30 @@ void InitDownLoadGame::StartDownLoad(VersionFileQueuePtr queue, uint64_t total) 
 }
 
 Engine::Task InitDownLoadGame::StartDownLoadTask() {
-    firstFailure_ = EUpdateError::None;
     // Failures of an earlier run were answered already; this run starts clean.
-    failList.clear();
+    ClearRun();
     if (!needDownLoadQueue || needDownLoadQueue->empty()) {
         // Nothing changed: the run is complete at once.
-        Finish();
+        OnRunEnd();
         co_return;
     }
-    for (const auto& record : *needDownLoadQueue) needDownLoadDict[record->path] = record;
-
-    AtomicFile::SweepStale(Engine::Application::persistentDataPath());
-    auto* manager = UpdateManager::Instance();
-    if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
-    GloablVersionTool::SaveLocalVersionExcept(*manager->localVersionInfo, *needDownLoadQueue);
-
-    // Copy the queue: a record reported while starting must not disturb the walk.
-    VersionFileQueue queue = *needDownLoadQueue;
-    for (const auto& record : queue) {
-        auto task = std::make_shared<InitDownLoadGameTaskPlus>(
-            [this](const VersionFileInfoPtr& info, EUpdateError e) { OnDownLoadResult(info, e); },
-            [this](uint64_t n) { OnDownloadSize(n); });
-        task->StartDownLoad(record);
-        downLoadTaskList.push_back(task);
-        downLoadSizeList.push_back(task);
-        co_await Engine::NextFrame();
-    }
-    update = true;
+    co_await RunFiles();
 }
 
-void InitDownLoadGame::Update() {
-    if (!update) return;
-    // A finished task leaves the list; the one behind it moves up and is examined this tick.
-    // Tasks added by a callback during the walk are kept for the next tick.
-    size_t kept = 0, walked = downLoadTaskList.size();
-    for (size_t i = 0; i < walked; ++i) {
-        auto task = downLoadTaskList[i];
-        if (task->Advance()) downLoadTaskList[kept++] = std::move(task);
-    }
-    for (size_t i = walked; i < downLoadTaskList.size(); ++i) downLoadTaskList[kept++] = std::move(downLoadTaskList[i]);
-    downLoadTaskList.resize(kept);
-    if (downLoadTaskList.empty()) return;
-    uint64_t sum = 0;
-    for (const auto& task : downLoadSizeList) sum += task->curDownLoadSize;
-    curDownLoadSize = sum;
+std::shared_ptr<DownloadFileTask> InitDownLoadGame::MakeTask() {
+    return std::make_shared<InitDownLoadGameTaskPlus>(
+        [this](const VersionFileInfoPtr& info, EUpdateError e) { OnFileResult(info, e); }, nullptr);
+}
+
+void InitDownLoadGame::ReportProgress() {
     if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
 }
 
-void InitDownLoadGame::OnDownLoadResult(const VersionFileInfoPtr& info, EUpdateError error) {
-    // A repeated path's second task may report after the run has ended: the run answers once.
-    if (needDownLoadDict.erase(info->path) == 0) return;
-    if (error != EUpdateError::None) {
-        failList.push_back(info);
-        if (firstFailure_ == EUpdateError::None) firstFailure_ = error;
-    }
-    if (!needDownLoadDict.empty()) return;
-    Finish();
+void InitDownLoadGame::OnNoSpace() {
+    if (onUpdateError) onUpdateError(EUpdateError::NetError);
 }
 
-void InitDownLoadGame::Finish() {
+void InitDownLoadGame::OnRunEnd() {
     WriteGameVersionInfo();
     if (!failList.empty()) {
         EUpdateError code = firstFailure_ == EUpdateError::None ? EUpdateError::NetError : firstFailure_;

@@ -1,40 +1,17 @@
-// One file of the launch-time update: fetched, verified against its record, stored in place
-// and merged into the local manifest (in memory), then reported once with `None` or the
-// failure's code. Advanced by the launch-time driver once per frame.
+// One file of the launch-time update: the download driver core's per-file task with the
+// launch-time options, reporting `None` or the failure's code. Its byte count keeps the last
+// in-progress value once stored: the driver reports the exact total when everything arrived.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-
-#include "launch/EUpdateError.h"
-#include "launch/FileFetch.h"
+#include "launch/DownloadDriver.h"
 #include "launch/InitDownLoadGameTaskPlusOperation.h"
-#include "launch/VersionFileInfo.h"
 
 namespace Tovela {
 
-class InitDownLoadGameTaskPlus : public InitDownLoadGameTaskPlusOperation {
+class InitDownLoadGameTaskPlus : public DownloadFileTask {
 public:
-    using ResultCallBack = std::function<void(const VersionFileInfoPtr&, EUpdateError)>;
-    using SizeCallBack = std::function<void(uint64_t)>;
-
-    InitDownLoadGameTaskPlus(ResultCallBack onResult, SizeCallBack onSize);
-
-    void StartDownLoad(VersionFileInfoPtr info);
-    bool Advance() override;
-    bool IsDone() const override { return fetch_->IsDone(); }
-
-    const std::shared_ptr<Engine::WebRequest>& m_Request() const { return fetch_->request(); }
-
-    uint64_t curDownLoadSize = 0;
-    SizeCallBack onDownloadSize;
-    VersionFileInfoPtr fileInfo;
-    ResultCallBack onDownLoadResult;
-
-private:
-    std::shared_ptr<FileFetch> fetch_;
-    bool reported_ = false;
+    InitDownLoadGameTaskPlus(ResultCallBack onResult, SizeCallBack onSize)
+        : DownloadFileTask(DownloadOptions::ForLaunchUpdate(), std::move(onResult), std::move(onSize)) {}
 };
 
 }  // namespace Tovela

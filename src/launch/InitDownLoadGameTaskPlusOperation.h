@@ -1,16 +1,11 @@
-// The awaitable base of the launch-time update's per-file task: a frame task may wait on it
-// while `IsDone()` is false; the driver advances it once per frame.
+// The awaitable interface of the launch-time update's per-file task: the one of every download
+// task (TaskBase).
 #pragma once
+
+#include "launch/TaskBase.h"
 
 namespace Tovela {
 
-class InitDownLoadGameTaskPlusOperation {
-public:
-    virtual ~InitDownLoadGameTaskPlusOperation() = default;
-    // True while the task stays in progress.
-    virtual bool Advance() = 0;
-    // The request exists and is done.
-    virtual bool IsDone() const = 0;
-};
+using InitDownLoadGameTaskPlusOperation = TaskBase;
 
 }  // namespace Tovela

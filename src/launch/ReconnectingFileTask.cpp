@@ -17,20 +17,36 @@ Engine::Task ReconnectingFileTask::DownLoadFile() {
         co_return;
     }
     const std::string url = FileFetch::RemoteUrlOf(*info, LaunchTimeUpdate());
-    FileLanding landing(*target, info->size);
+    // Every attempt at one record shares its landing, so a broken large file can continue.
+    if (!landing_ || landingFor_ != info) {
+        landing_ = std::make_unique<FileLanding>(*target, info->size);
+        landingFor_ = info;
+    }
+    FileLanding& landing = *landing_;
+    const uint64_t receivedBefore = landing.receivedBytes();
     auto request = Engine::WebRequest::Get(url);
     landing.Prepare(*request);
     co_await request->SendWebRequest();
 
     FetchAttempts::Verdict verdict = FetchAttempts::Verdict::Retry;
     std::string why;
+    bool networkError = false;
+    if (landing.diskRefused()) {
+        Log::Error("cannot store " + landing.target() + ": " + landing.writeError());
+        Report(false, EUpdateError::NetError);
+        co_return;
+    }
     if (request->isNetworkError() || request->isHttpError()) {
         OnRequestFailed(url);
         if (request->isHttpError()) {
+            landing.Forget();
             verdict = attempts_.OnHttpError();
+        } else if (FileFetch::ReadsPackage(LaunchTimeUpdate())) {
+            verdict = attempts_.OnUnreadableLocalFile();
         } else {
-            verdict = FileFetch::ReadsPackage(LaunchTimeUpdate()) ? attempts_.OnUnreadableLocalFile()
-                                                                  : attempts_.OnNetworkError();
+            networkError = true;
+            if (landing.receivedBytes() > receivedBefore) attempts_.OnProgress();
+            verdict = attempts_.OnNetworkError();
         }
         why = request->error();
     } else {
@@ -61,13 +77,14 @@ Engine::Task ReconnectingFileTask::DownLoadFile() {
     if (attempts_.ShouldWarn())
         Log::Warning("download of " + info->path + " failed (attempt " + std::to_string(attempts_.attempts()) +
                      "): " + why + "; retrying");
-    StartTask(Reconnect());
+    StartTask(Reconnect(networkError ? attempts_.NextNetworkWait() : -1.f));
 }
 
-Engine::Task ReconnectingFileTask::Reconnect() {
+// `seconds` below 0: the growing wait of the retry counter.
+Engine::Task ReconnectingFileTask::Reconnect(float seconds) {
     int& counter = RetryCounter();
     ++counter;
-    co_await Engine::WaitForSeconds(GetRetryWaitTime(counter));
+    co_await Engine::WaitForSeconds(seconds < 0 ? GetRetryWaitTime(counter) : seconds);
     StartTask(DownLoadFile());
 }
 

@@ -1,14 +1,18 @@
 // The base of the component task kinds: one file fetched by a frame task on the component
-// itself, reconnecting after a growing wait (0.1 s, 0.2 s, ... up to 1 s) while the budget of
-// `FetchAttempts` allows, verified against its record and stored in place.
+// itself, reconnecting while the budget of `FetchAttempts` allows, verified against its record
+// and stored in place. Network errors back off as in every download (FetchAttempts), and a
+// broken large file continues where it broke (FileLanding); after an HTTP error or wrong bytes
+// the wait grows 0.1 s, 0.2 s, ... up to 1 s.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "launch/EUpdateError.h"
 #include "launch/FetchAttempts.h"
+#include "launch/FileLanding.h"
 #include "launch/VersionFileInfo.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Task.h"
@@ -26,7 +30,7 @@ public:
 
 protected:
     Engine::Task DownLoadFile();
-    Engine::Task Reconnect();
+    Engine::Task Reconnect(float seconds);
 
     virtual bool LaunchTimeUpdate() const = 0;
     virtual int& RetryCounter() = 0;
@@ -35,6 +39,8 @@ protected:
 
 private:
     FetchAttempts attempts_;
+    std::unique_ptr<FileLanding> landing_;
+    VersionFileInfoPtr landingFor_;
 };
 
 }  // namespace Tovela

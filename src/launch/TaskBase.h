@@ -1,5 +1,6 @@
-// The awaitable base of the scripts' single-file task: a frame task may wait on it while
-// `IsDone()` is false.
+// The one awaitable interface of the download tasks (the drivers' per-file task and the
+// scripts' single-file task): a frame task may wait on one while `IsDone()` is false; no current
+// value; resetting does nothing.
 #pragma once
 
 namespace Tovela {
@@ -9,6 +10,7 @@ public:
     virtual ~TaskBase() = default;
     // True while the task stays in progress.
     virtual bool Advance() = 0;
+    // The request exists and is done.
     virtual bool IsDone() const = 0;
 };
 

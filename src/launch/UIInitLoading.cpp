@@ -98,10 +98,14 @@ void UIInitLoading::CheckUpdate(const std::string& /*text*/) {
 }
 
 void UIInitLoading::UpdateError(EUpdateError /*errorCode*/, std::function<void()> callBack) {
+    ShowError(Text("common_net_error"), std::move(callBack));
+}
+
+void UIInitLoading::ShowError(const std::string& message, std::function<void()> callBack) {
     HideWaiting();
     SetBar(1);
     SetActive(tipsPanel.Get(), true);
-    SetLabel(panelTips, Text("common_net_error"));
+    SetLabel(panelTips, message);
     confirmCallBack = std::move(callBack);
 }
 

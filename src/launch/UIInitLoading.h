@@ -35,6 +35,8 @@ public:
     void CheckUpdate(const std::string& text);
     // The network-error panel; the same message for every code.
     void UpdateError(EUpdateError errorCode, std::function<void()> callBack);
+    // The same panel with a message of its own (a free-space shortfall).
+    void ShowError(const std::string& message, std::function<void()> callBack);
     // Kept for the first-start copy, which passes its error text; shows nothing.
     void SetTips(const std::string& /*content*/) {}
     // Byte counts: "45%(0.50MB/1.00MB)", the unit chosen by the total alone.

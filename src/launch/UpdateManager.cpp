@@ -245,14 +245,23 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
             co_await manifest;
             if (manifest->ok) {
                 // A status 200 is no proof of a manifest: a captive portal or a proxy answers with
-                // a page of its own. What does not read as the version asked for is a failed
-                // request, and the target and everything installed stay as they were.
-                auto read = GloablVersionTool::ToRemoteVersionInfo(manifest->text, latestVersion);
-                if (read) {
+                // a page of its own. A first line that is not the version asked for is a failed
+                // request, and the target and everything installed stay as they were. The
+                // manifest of that version that does not parse is a fault of the publication,
+                // which no retry mends: it is answered at once.
+                const std::string named = GloablVersionTool::ManifestVersionOf(manifest->text);
+                if (named == latestVersion) {
+                    auto read = GloablVersionTool::ToRemoteVersionInfo(manifest->text);
+                    if (!read) {
+                        Log::Error("versions.csv of " + latestVersion + " cannot be parsed: " + read.error());
+                        UpdateRequestCallBack(false, {}, 0, EUpdateError::JosonError);
+                        co_return;
+                    }
                     AnswerWithManifest(*read);
                     co_return;
                 }
-                Log::Error("versions.csv of " + latestVersion + ": " + read.error());
+                Log::Error("versions.csv of " + latestVersion + ": the manifest names version \"" + named +
+                           "\" where \"" + latestVersion + "\" was asked for");
             }
             if (openLog) Log::Info("OnRequestVersionInfoFail");
             failed = Failed::Manifest;

@@ -53,6 +53,26 @@ std::optional<std::string> FileDigest::Md5OfFile(const std::string& path, uint64
     return Hex(digest, len);
 }
 
+struct FileDigest::Md5Stream::Ctx {
+    std::unique_ptr<EVP_MD_CTX, CtxFree> md{EVP_MD_CTX_new()};
+};
+
+FileDigest::Md5Stream::Md5Stream() : ctx_(std::make_unique<Ctx>()) { Reset(); }
+FileDigest::Md5Stream::~Md5Stream() = default;
+
+void FileDigest::Md5Stream::Reset() { EVP_DigestInit_ex(ctx_->md.get(), EVP_md5(), nullptr); }
+
+void FileDigest::Md5Stream::Add(std::string_view bytes) { EVP_DigestUpdate(ctx_->md.get(), bytes.data(), bytes.size()); }
+
+std::string FileDigest::Md5Stream::Hex() const {
+    std::unique_ptr<EVP_MD_CTX, CtxFree> copy(EVP_MD_CTX_new());
+    EVP_MD_CTX_copy_ex(copy.get(), ctx_->md.get());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(copy.get(), digest, &len);
+    return Tovela::Hex(digest, len);
+}
+
 bool FileDigest::SameDigest(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,23 @@ public:
     static std::optional<std::string> Md5OfFile(const std::string& path, uint64_t* size = nullptr);
     // Compares digests as the manifests write them, ignoring the letter case of the hex digits.
     static bool SameDigest(std::string_view a, std::string_view b);
+
+    // A digest fed piece by piece (a body as it arrives), so no second read is needed.
+    class Md5Stream {
+    public:
+        Md5Stream();
+        ~Md5Stream();
+        Md5Stream(const Md5Stream&) = delete;
+        Md5Stream& operator=(const Md5Stream&) = delete;
+        void Reset();
+        void Add(std::string_view bytes);
+        // The digest of everything added so far; adding may go on afterwards.
+        std::string Hex() const;
+
+    private:
+        struct Ctx;
+        std::unique_ptr<Ctx> ctx_;
+    };
 };
 
 }  // namespace Tovela

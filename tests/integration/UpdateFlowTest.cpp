@@ -257,6 +257,37 @@ TEST_F(UpdateFlowTest, WrongBytesShowTheErrorPanelAndARetryInstallsTheRightOnes)
     ExpectInstalled(served, "1.0.1");
 }
 
+// An update that does not fit the free space downloads nothing; the error panel says so in the
+// player's language (the log in English), and its retry checks again: once there is room the
+// update goes through.
+TEST_F(UpdateFlowTest, AnUpdateThatDoesNotFitShowsTheFreeSpaceInThePlayersLanguageUntilThereIsRoom) {
+    Ship(Config());
+    auto served = Serve("1.0.1", {{"lobby/main", std::string(4000, 'N'), ""}});
+    auto freeBytes = std::make_shared<unsigned long long>(8ull << 20);
+    LaunchSettings::Get().freeSpaceProbe = [freeBytes](const std::string&) {
+        return std::optional<unsigned long long>(*freeBytes);
+    };
+    const std::string english = "Not enough free space: 16.0 MB needed, 8.0 MB free";
+    auto panelSays = [&](const std::string& text) {
+        return RunUntil([&] { return Screen() && Screen()->tipsPanel->activeSelf() && Screen()->panelTips->text() == text; },
+                        200000, 30);
+    };
+    StartClient();
+    ASSERT_TRUE(panelSays(english));
+    EXPECT_TRUE(Shows(english));
+    EXPECT_TRUE(server_.RequestsFor("/version/Android/1.0.1/lobby/main").empty());
+
+    Screen()->languangeId = static_cast<int32_t>(Language::Portuguese);
+    Screen()->OnClickConfirm();
+    ASSERT_TRUE(panelSays("Espaço livre insuficiente: 16.0 MB necessários, 8.0 MB livres"));
+    EXPECT_EQ(Count(english), 2u);
+
+    *freeBytes = 64ull << 20;
+    Screen()->OnClickConfirm();
+    ASSERT_TRUE(ReachesScripts());
+    ExpectInstalled(served, "1.0.1");
+}
+
 TEST_F(UpdateFlowTest, AManifestPathThatEscapesIsNeverWritten) {
     Ship(Config());
     Serve("1.0.1", {{"lobby/main", "changed", ""}});

@@ -52,6 +52,21 @@ TEST_F(DownLoadGameTest, ChecksAndDownloadsOneGameWithItsScripts) {
     EXPECT_EQ(scene_.manager->downLoadDict[0].second->gameObject()->name(), "game_keno");
 }
 
+TEST_F(DownLoadGameTest, AGameThatDoesNotFitTheFreeSpaceAnswersFalseWithNothingFetched) {
+    Prepare({{"lobby/main", "lobby", ""}}, remote_);
+    LaunchSettings::Get().freeSpaceProbe = [](const std::string&) { return std::optional<unsigned long long>(1 << 20); };
+    Engine::Log::Capture log;
+    Game g;
+    Check("game_keno", g);
+    Download("game_keno", g);
+    ASSERT_TRUE(RunUntil([&] { return !g.results.empty(); }, 100));
+    Frames(10);
+    EXPECT_EQ(g.results, std::vector<bool>{false});
+    EXPECT_TRUE(log->Contains("Not enough free space: 16.0 MB needed, 1.0 MB free"));
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(Persistent() + "/game_keno/atlas"));
+}
+
 TEST_F(DownLoadGameTest, AGameWithNothingToFetchAnswersFalseAtOnce) {
     Prepare({{"game_slots/atlas", "slots", ""}}, remote_);
     Game g;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DownloadFixture.h"
+#include "launch/FetchAttempts.h"
+#include "util/AtomicFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -35,6 +37,14 @@ protected:
             },
             [run](EUpdateError e) { run->errors.push_back(e); });
         return run;
+    }
+
+    // Temporary files of the landing left under the data directory.
+    std::vector<std::string> AtomicFileLeftovers() {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(Persistent()))
+            if (AtomicFile::IsTempName(e.path().filename().string())) found.push_back(e.path().string());
+        return found;
     }
 };
 
@@ -112,6 +122,9 @@ TEST_F(InitDownLoadGameTest, AFileTheServerRefusesEndsTheRunWithNetError) {
 }
 
 TEST_F(InitDownLoadGameTest, NetworkFailuresKeepRetryingWithAWarningEveryTwentiethAttempt) {
+    // Short waits: the back-off itself is measured below.
+    LaunchSettings::Get().retryFirstWaitSeconds = 0.02f;
+    LaunchSettings::Get().retryLongestWaitSeconds = 0.1f;
     Prepare({}, {{"flaky", "bytes", ""}});
     server_.SetFault("/version/Android/2.0.0/flaky", Fault::ResetAfter(0).Times(21));
     Engine::Log::Capture log;
@@ -172,6 +185,129 @@ TEST_F(InitDownLoadGameTest, ARepeatedPathCompletesOnceEveryPathHasArrived) {
     ASSERT_TRUE(RunUntil([&] { return run->Ended(); }));
     EXPECT_EQ(run->successes, 1);
     ExpectManifestMatchesDisk();
+}
+
+// Bytes that tell one offset from another, so a resume that appends at the wrong place fails the
+// digest.
+std::string Patterned(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// A large file whose transfers break after some bytes asks only for the rest, with the
+// validator of the answer that began it; a server that ignores Range, or whose file changed
+// (another validator), gets the whole file asked again and the right bytes still land.
+TEST_F(InitDownLoadGameTest, ABrokenLargeFileResumesWhereItBrokeUnlessTheServerCannotOrTheFileChanged) {
+    constexpr long kMiB = 1 << 20;
+    struct Case {
+        const char* name;
+        size_t size;
+        Fault fault;
+        size_t minRequests;       // at least this many requests ...
+        double maxTransferred;    // ... and at most this many times the size received
+        bool laterAsksRange;      // the second request carries Range and If-Range
+    };
+    Fault ignoring = Fault::ResetAfter(2 * kMiB).Times(3);
+    ignoring.ignoreRange = true;
+    const Case cases[] = {
+        {"reset after every 2 MiB", 20 * kMiB, Fault::ResetAfter(2 * kMiB), 10, 1.2, true},
+        {"server ignores Range", 4 * kMiB, ignoring, 4, 2.6, true},
+        {"validator changed", 4 * kMiB, Fault::ResetAfter(2 * kMiB).Times(1).WithHeader("ETag", "\"replaced\""), 2,
+         1.6, true},
+    };
+    uint32_t seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "big/" + std::to_string(seed) + ".bin";
+        const std::string bytes = Patterned(c.size, seed++);
+        Prepare({}, {{path, bytes, ""}});
+        server_.SetFault("/version/Android/2.0.0/" + path, c.fault);
+        server_.ForgetRequests();
+        auto run = Start();
+        ASSERT_TRUE(RunUntil([&] { return run->Ended(); }, 20000, 120));
+        ASSERT_TRUE(run->errors.empty());
+        EXPECT_TRUE(ReadBytes(Persistent() + "/" + path) == bytes);
+        ExpectManifestMatchesDisk();
+
+        auto seen = server_.RequestsFor("/version/Android/2.0.0/" + path);
+        ASSERT_GE(seen.size(), c.minRequests);
+        EXPECT_EQ(seen[0].Header("Range"), "");
+        if (c.laterAsksRange) {
+            // What the first attempt kept (a reset drops what the client had not read yet).
+            const std::string range = seen[1].Header("Range");
+            EXPECT_EQ(range.rfind("bytes=", 0), 0u) << range;
+            EXPECT_GT(std::atol(range.c_str() + 6), 0) << range;
+            EXPECT_NE(seen[1].Header("If-Range"), "");
+        }
+        uint64_t received = 0;
+        for (const auto& task : scene_.initDownLoad->downLoadSizeList)
+            if (task->fileInfo->path == path) received = task->fetch().receivedBytes();
+        EXPECT_GE(received, c.size);
+        EXPECT_LE(static_cast<double>(received), c.maxTransferred * static_cast<double>(c.size));
+        EXPECT_TRUE(AtomicFileLeftovers().empty());
+    }
+    // The changed file: its second answer was the whole file (If-Range named the old ETag).
+    auto changed = server_.RequestsFor("/version/Android/2.0.0/big/3.bin");
+    ASSERT_GE(changed.size(), 2u);
+    EXPECT_EQ(changed[1].Header("If-Range"), "\"replaced\"");
+}
+
+// Network-error retries of one file back off: the waits double from the first up to the
+// longest, each drawn within the jitter below the wait due, and progress starts them over.
+TEST_F(InitDownLoadGameTest, NetworkRetriesBackOffWithJitterAndProgressStartsTheWaitsOver) {
+    FetchAttempts attempts;
+    const float due[] = {0.5f, 1, 2, 4, 8, 16, 30, 30};
+    for (float d : due) {
+        float wait = attempts.NextNetworkWait();
+        EXPECT_LE(wait, d + 1e-4f);
+        EXPECT_GE(wait, d * 0.5f - 1e-4f);
+    }
+    attempts.OnProgress();
+    EXPECT_LE(attempts.NextNetworkWait(), 0.5f + 1e-4f);
+
+    // On the stepped clock the waits are frames: eight refused attempts of one file wait about
+    // 0.5 + 1 + ... + 30 s (at least half of it, with the jitter) before the ninth succeeds.
+    Prepare({}, {{"refused", "bytes", ""}});
+    server_.SetFault("/version/Android/2.0.0/refused", Fault::ResetAfter(0).Times(8));
+    auto run = Start();
+    const double started = Engine::Time::timeAsDouble();
+    ASSERT_TRUE(RunUntil([&] { return run->Ended(); }, 20000, 60));
+    EXPECT_TRUE(run->errors.empty());
+    EXPECT_EQ(RequestsFor("refused"), 9u);
+    const double waited = Engine::Time::timeAsDouble() - started;
+    EXPECT_GE(waited, (0.5 + 1 + 2 + 4 + 8 + 16 + 30 + 30) * 0.5);
+    EXPECT_LE(waited, 0.5 + 1 + 2 + 4 + 8 + 16 + 30 + 30 + 2);
+}
+
+// When the update does not fit the free space (with its margin), nothing is fetched, the log
+// says by how much, and the launcher hears an error it can retry.
+TEST_F(InitDownLoadGameTest, AnUpdateThatDoesNotFitTheFreeSpaceFetchesNothing) {
+    Prepare({{"lobby/a", "installed", ""}}, {{"lobby/a", std::string(3000, 'n'), ""}});
+    const std::string installedManifest = ReadBytes(Persistent() + "/versions.csv");
+    // 3000 bytes + 10% + 16 MiB do not fit 16 MiB.
+    LaunchSettings::Get().freeSpaceProbe = [](const std::string&) { return std::optional<unsigned long long>(16 << 20); };
+    Engine::Log::Capture log;
+    auto run = Start();
+    ASSERT_TRUE(RunUntil([&] { return run->Ended(); }, 100));
+    EXPECT_EQ(run->errors, std::vector<EUpdateError>{EUpdateError::NetError});
+    EXPECT_TRUE(log->Contains("Not enough free space: 16.0 MB needed, 16.0 MB free"));
+    ASSERT_TRUE(scene_.initDownLoad->spaceShortfall);
+    EXPECT_EQ(scene_.initDownLoad->spaceShortfall->needed, 3000u + 300u + (16u << 20));
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(ReadBytes(Persistent() + "/versions.csv"), installedManifest);
+    EXPECT_EQ(ReadBytes(Persistent() + "/lobby/a"), "installed");
+
+    // With room the same update goes through.
+    LaunchSettings::Get().freeSpaceProbe = [](const std::string&) { return std::optional<unsigned long long>(17 << 20); };
+    auto again = Start();
+    ASSERT_TRUE(RunUntil([&] { return again->Ended(); }));
+    EXPECT_EQ(again->successes, 1);
+    EXPECT_FALSE(scene_.initDownLoad->spaceShortfall);
 }
 
 }  // namespace

@@ -82,21 +82,26 @@ TEST_F(UpdateCheckTest, AVersionListThatDoesNotReadIsRetriedThenAnsweredHttpUrlE
 }
 
 // A status 200 proves nothing: a hotel portal or a proxy answers the manifest request with a
-// page of its own. What does not read as the manifest of the version the list named is a failed
-// request: retried like one, then answered as an exhausted manifest request, and neither the
-// target manifest nor anything installed changes.
-TEST_F(UpdateCheckTest, AManifestThatIsNotTheOneAskedForIsRetriedAndChangesNothing) {
+// page of its own. What does not name the version the list named on its first line is a failed
+// request: retried like one, then answered as an exhausted manifest request. The manifest of
+// that version that does not parse is answered JosonError at once: no retry mends a broken
+// publication. Either way neither the target manifest nor anything installed changes.
+TEST_F(UpdateCheckTest, AManifestThatIsNotTheOneAskedForIsRetriedOneThatDoesNotParseIsAnsweredAtOnce) {
     const std::string installed = ReadBytes(Persistent() + "/versions.csv");
     struct Case {
         const char* name;
         std::string manifest;
+        EUpdateError expected;
+        size_t requests;
     };
     const Case cases[] = {
-        {"portal page that reads as an empty manifest", "<!DOCTYPE html>\n\n<html><body>Log in</body></html>\n"},
-        {"one-line page", "<html><head><title>Wi-Fi</title></head></html>"},
-        {"another version's manifest", ManifestCsv("0.9.0", {{"lobby/main", "older", ""}})},
-        {"record too short", "1.0.1\nshort,record\n"},
-        {"empty answer", ""},
+        {"portal page", "<!DOCTYPE html>\n\n<html><body>Log in</body></html>\n", EUpdateError::HttpUrlError, 21},
+        {"one-line page", "<html><head><title>Wi-Fi</title></head></html>", EUpdateError::HttpUrlError, 21},
+        {"another version's manifest", ManifestCsv("0.9.0", {{"lobby/main", "older", ""}}), EUpdateError::HttpUrlError,
+         21},
+        {"empty answer", "", EUpdateError::HttpUrlError, 21},
+        {"record too short", "1.0.1\nshort,record\n", EUpdateError::JosonError, 1},
+        {"size not a number", "1.0.1\nlobby/main,abc,big\n", EUpdateError::JosonError, 1},
     };
     PublishVersionList(server_, R"([{"channel": 7, "version": "1.0.1"}])");
     auto before = std::make_shared<VersionInfo>();
@@ -110,9 +115,9 @@ TEST_F(UpdateCheckTest, AManifestThatIsNotTheOneAskedForIsRetriedAndChangesNothi
         Engine::Log::Capture log;
         auto answers = Check();
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].error, EUpdateError::HttpUrlError);
+        EXPECT_EQ(answers[0].error, c.expected);
         EXPECT_FALSE(answers[0].needUpdate);
-        EXPECT_EQ(server_.RequestsFor("/version/Android/1.0.1/versions.csv").size(), 21u);
+        EXPECT_EQ(server_.RequestsFor("/version/Android/1.0.1/versions.csv").size(), c.requests);
         EXPECT_EQ(scene_.manager->remoteVersionInfo, before);
         EXPECT_EQ(GloablVersionTool::remoteVersionInfo, before);
         EXPECT_EQ(scene_.manager->lastGetRemoteVersionTime, 0.f);

@@ -76,6 +76,7 @@ std::string ToJson(std::string_view path, const Fault& f) {
         w.Key("drip_interval"); w.Double(f.dripInterval);
     }
     if (f.close) { w.Key("close"); w.Bool(true); }
+    if (f.ignoreRange) { w.Key("ignore_range"); w.Bool(true); }
     if (f.times > 0) { w.Key("times"); w.Int(f.times); }
     w.EndObject();
     w.EndObject();
@@ -112,6 +113,7 @@ Fault Fault::Drip(long bytes, double intervalSeconds) {
     return f;
 }
 Fault Fault::CloseAfterAnswer() { Fault f; f.close = true; return f; }
+Fault Fault::IgnoreRange() { Fault f; f.ignoreRange = true; return f; }
 
 std::string RecordedRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers) {

@@ -19,8 +19,10 @@
 //   auto seen = server.RequestsFor("/games/a.bin");
 //   EXPECT_EQ(seen.at(0).Header("Content-Type"), "application/json");
 //
-// Without a fault, GET and HEAD serve files of the root (404 when absent) and POST / PUT answer
-// 200 echoing the request body. A failure of the fixture itself (the server cannot start or stops
+// Without a fault, GET and HEAD serve files of the root (404 when absent), with an ETag and a
+// Last-Modified, honouring a single Range (206; If-Range that no longer names the file gets the
+// whole of it), and POST / PUT answer 200 echoing the request body. A fault's extra header of
+// the same name replaces a validator (so a test can make the ETag change between answers). A failure of the fixture itself (the server cannot start or stops
 // answering) is reported as a GoogleTest failure, so callers need not check every call.
 #pragma once
 
@@ -49,6 +51,7 @@ struct Fault {
     long dripBytes = 0;               // > 0: send the body in pieces of this size ...
     double dripInterval = 0;          // ... this many seconds apart
     bool close = false;               // no keep-alive after this answer
+    bool ignoreRange = false;         // answer a Range request with the whole file (200)
     int times = 0;                    // > 0: only the next N requests; 0: every request
 
     static Fault Status(int code);
@@ -61,6 +64,7 @@ struct Fault {
     static Fault Corrupt();
     static Fault Drip(long bytes, double intervalSeconds);
     static Fault CloseAfterAnswer();
+    static Fault IgnoreRange();
 
     Fault& Times(int n) { times = n; return *this; }
     Fault& Held() { hold = true; return *this; }  // any fault, answered once released

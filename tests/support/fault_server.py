@@ -3,7 +3,12 @@
 
 It is meant to be started by the C++ fixture (FaultServer.h), not by hand, although a person can
 drive it from a terminal just as well. It is not a production server: one thread per connection,
-whole files read into memory, no range requests.
+whole files read into memory.
+
+Files are served with an ETag and a Last-Modified (from the file's size and modification time)
+and honour a single "Range: bytes=FIRST-[LAST]" with 206 and Content-Range; an "If-Range" that
+is not the answer's ETag or Last-Modified gets the whole file (200) instead. A range that starts
+at or beyond the end is answered 416.
 
 Protocol with the fixture, one JSON object per line:
   stdout, once at start:   {"port": 41234}
@@ -32,6 +37,8 @@ ends in "*". Its fields, all optional:
   drip_bytes    send the body in pieces of this many bytes ...
   drip_interval ... this many seconds apart
   close         true: close the connection after the answer (no keep-alive)
+  ignore_range  true: answer a Range request with the whole file (200), as a server without
+                range support does
   times         apply to the next N matching requests only, then the path behaves normally
 
 Without a fault: GET and HEAD serve files under the root (404 when absent, never outside the
@@ -48,6 +55,7 @@ import struct
 import sys
 import threading
 import time
+from email.utils import formatdate
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
 
@@ -122,14 +130,18 @@ class Handler(BaseHTTPRequestHandler):
             with RELEASE:
                 RELEASE.wait_for(lambda: split.path in RELEASED or STOP.is_set(), timeout=60)
 
-        status, body, content_type = self.choose_answer(split.path, body_in, fault)
+        status, body, content_type, headers = self.choose_answer(split.path, body_in, fault)
         if fault.get("corrupt"):
             body = bytes(b ^ 0xA5 for b in body)
+        for name, value in (fault.get("headers") or {}).items():
+            headers = [(n, v) for n, v in headers if n.lower() != name.lower()] + [(name, str(value))]
+        if status == 200 and headers and not fault.get("ignore_range"):
+            status, body, headers = self.apply_range(body, headers)
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
-        for name, value in (fault.get("headers") or {}).items():
-            self.send_header(name, str(value))
+        for name, value in headers:
+            self.send_header(name, value)
         if fault.get("close") or fault.get("short_by") or "reset_after" in fault:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -175,19 +187,44 @@ class Handler(BaseHTTPRequestHandler):
             REQUESTS.append(entry)
 
     def choose_answer(self, path, body_in, fault):
+        """Status, body, content type and the validators (a file's only) of the answer."""
         content_type = fault.get("content_type")
         if "body" in fault:
-            return int(fault.get("status", 200)), fault["body"].encode("utf-8"), content_type or "text/plain; charset=utf-8"
+            return int(fault.get("status", 200)), fault["body"].encode("utf-8"), content_type or "text/plain; charset=utf-8", []
         if fault.get("status"):
             status = int(fault["status"])
             text = "%d %s\n" % (status, self.responses.get(status, ("",))[0])
-            return status, text.encode("utf-8"), content_type or "text/plain; charset=utf-8"
+            return status, text.encode("utf-8"), content_type or "text/plain; charset=utf-8", []
         if self.command in ("POST", "PUT"):
-            return 200, body_in, content_type or self.headers.get("Content-Type") or "application/octet-stream"
-        data = self.read_file(path)
-        if data is None:
-            return 404, b"404 Not Found\n", "text/plain; charset=utf-8"
-        return 200, data, content_type or "application/octet-stream"
+            return 200, body_in, content_type or self.headers.get("Content-Type") or "application/octet-stream", []
+        found = self.read_file(path)
+        if found is None:
+            return 404, b"404 Not Found\n", "text/plain; charset=utf-8", []
+        data, stat = found
+        validators = [
+            ("ETag", '"%x-%x"' % (stat.st_size, stat.st_mtime_ns)),
+            ("Last-Modified", formatdate(stat.st_mtime, usegmt=True)),
+        ]
+        return 200, data, content_type or "application/octet-stream", validators
+
+    def apply_range(self, body, headers):
+        """The part of a file a Range asks for, when its If-Range (if any) still names it."""
+        asked = self.headers.get("Range", "")
+        if not asked.startswith("bytes=") or "," in asked:
+            return 200, body, headers
+        condition = self.headers.get("If-Range")
+        if condition is not None and condition not in [v for n, v in headers if n in ("ETag", "Last-Modified")]:
+            return 200, body, headers
+        first, _, last = asked[len("bytes="):].partition("-")
+        try:
+            first = int(first)
+            last = int(last) if last else len(body) - 1
+        except ValueError:
+            return 200, body, headers
+        if first >= len(body) or last < first:
+            return 416, b"", headers + [("Content-Range", "bytes */%d" % len(body))]
+        last = min(last, len(body) - 1)
+        return 206, body[first:last + 1], headers + [("Content-Range", "bytes %d-%d/%d" % (first, last, len(body)))]
 
     def read_file(self, path):
         root = os.path.realpath(self.root)
@@ -197,7 +234,7 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(full):
             return None
         with open(full, "rb") as f:
-            return f.read()
+            return f.read(), os.fstat(f.fileno())
 
     def write_body(self, body, fault):
         step = int(fault.get("drip_bytes") or 0)

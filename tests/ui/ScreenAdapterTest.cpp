@@ -241,11 +241,12 @@ TEST_F(ScreenAdapterTest, FollowsTheScreenWhenItsShapeChanges) {
 TEST_F(ScreenAdapterTest, ASecondAdapterIsRefused) {
     ScreenAdapter* first = Adapter();
     Log::Capture log;
-    auto* second = GameObject::Create("Other")->AddComponent<ScreenAdapter>();
+    Ref<ScreenAdapter> second(GameObject::Create("Other")->AddComponent<ScreenAdapter>());
     EXPECT_TRUE(log->Contains("commommask can only be one"));
     EXPECT_EQ(ScreenAdapter::instance.Get(), first);
     Frames(1);
-    EXPECT_TRUE(second == nullptr || second->IsDestroyed());
+    // Checked through a weak handle: the refused adapter is freed with the frame.
+    EXPECT_FALSE(second);
 }
 
 TEST_F(ScreenAdapterTest, LogInfoPrefixesItsLines) {

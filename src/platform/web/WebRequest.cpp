@@ -145,6 +145,13 @@ void WebRequest::SetTimeout(int seconds) {
 void WebRequest::SetDownloadFile(std::string path) {
     assert(!sent_ && "the download file is set before SendWebRequest");
     downloadFile_ = std::move(path);
+    sink_ = nullptr;
+}
+
+void WebRequest::SetBodySink(BodySink sink) {
+    assert(!sent_ && "the body sink is set before SendWebRequest");
+    sink_ = std::move(sink);
+    downloadFile_.clear();
 }
 
 std::shared_ptr<WebRequest> WebRequest::SendWebRequest() {
@@ -233,6 +240,7 @@ void WebRequest::BeginResponse(long status, std::string statusLine) {
     expected_ = -1;
     received_ = 0;
     body_.clear();
+    sinkStarted_ = false;
     if (part_) {
         std::fflush(part_);
         if (ftruncate(fileno(part_), 0) != 0) writeError_ = std::strerror(errno);
@@ -251,6 +259,14 @@ void WebRequest::AddResponseHeader(std::string name, std::string value) {
 
 bool WebRequest::AppendBody(const char* data, size_t size) {
     received_ += size;
+    if (sink_ && responseCode_ < 400) {
+        if (size == 0) return true;
+        const bool start = !sinkStarted_;
+        sinkStarted_ = true;
+        if (sink_(std::string_view(data, size), start)) return true;
+        writeError_ = "the receiver refused the body";
+        return false;
+    }
     if (downloadFile_.empty() || responseCode_ >= 400) {
         if (body_.empty() && expected_ > 0) {
             // Trust a Content-Length only so far: a lying header must not reserve gigabytes.

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ public:
     // created. Bodies of HTTP error answers stay in memory.
     void SetDownloadFile(std::string path);
     const std::string& downloadFile() const { return downloadFile_; }
+    // Hands the body of a successful answer (status below 400) to `sink` piece by piece instead
+    // of keeping it (bodies of HTTP error answers stay in memory). `answerStart` is true on the
+    // first piece of each answer: the answer's status and headers are complete by then, and a
+    // new answer (after a redirect) means what the sink received before belongs to no answer.
+    // A false return ends the request as a ConnectionError. An empty body calls it never.
+    // Replaces SetDownloadFile.
+    using BodySink = std::function<bool(std::string_view piece, bool answerStart)>;
+    void SetBodySink(BodySink sink);
 
     // Starts the request: it is handed to the transfer layer (or queued behind the cap), or read
     // from disk at once for a local URL. Returns this request so it can be awaited directly.
@@ -132,6 +141,8 @@ private:
     std::string requestBody_;
     int timeout_ = 0;
     std::string downloadFile_;
+    BodySink sink_;
+    bool sinkStarted_ = false;  // the current answer's first piece went to the sink
 
     bool sent_ = false;
     WebRequestResult result_ = WebRequestResult::InProgress;

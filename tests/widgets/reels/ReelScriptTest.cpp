@@ -106,9 +106,11 @@ TEST_F(ReelScriptTest, ABoardTemplateNamesTheWidgetTypesAndScriptsBuildItsGridAt
         return table.concat({cell:GetImage('icon').name, cell:GetTxt('win').name, cell:GetTransform('glow').name,
             tostring(cell:GetImage('nope')), tostring(cell:GetTextOld('win')), #config, config[1].iconName,
             tostring(cell:GetId() == cell.gameObject:GetInstanceID()), cell:GetReelIndex(),
-            string.format('%.2f', reel:GetCurve('stop'):Evaluate(0.5)), tostring(reel:GetCurve('none'))}, ' ')
+            string.format('%.2f', reel:GetCurve('stop'):Evaluate(0.5)), tostring(reel:GetCurve('none')),
+            -- fields beyond the glue, through the reflection fallback
+            tostring(cell.commonSlotSymblId == cell:GetId()), cell.reelIndex, reel.curveConfig.name}, ' ')
     )"),
-              "Icon Win Glow nil nil 1 icon true 2 1.25 nil");
+              "Icon Win Glow nil nil 1 icon true 2 1.25 nil true 2 Board(Clone)");
 }
 
 TEST_F(ReelScriptTest, ScriptsEditReelsAndCellsAndANegativeIndexRaisesAnErrorNamingTheReel) {

@@ -505,8 +505,9 @@ TEST_F(ReelsTest, AnOverlayTakesTheCellsPlaceUntilRemovedAndASecondOneIsRefused)
     EXPECT_EQ(second.root->transform()->parent(), nullptr);
     EXPECT_EQ(second.root->GetComponentInChildren<Canvas>(true), nullptr);
 
+    Ref<GameObject> firstOverlay(first.root);
     cell->RemoveChild();
-    EXPECT_TRUE(first.root->IsDestroyed()) << "destroyed at once";
+    EXPECT_FALSE(firstOverlay) << "destroyed at once";
     EXPECT_TRUE(cell->ChildIsNull());
     EXPECT_EQ(cell->skelecionGraphic, nullptr);
     EXPECT_TRUE(cell->icon->gameObject()->activeSelf());
