@@ -10,7 +10,9 @@
 #include "platform/engine/Screen.h"
 #include "platform/media/Texture2D.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/SoftwareRenderer.h"
 #include "platform/ui/Camera.h"
+#include "widgets/RippleEffect.h"
 #include "script/ScriptFixture.h"
 
 using namespace Tovela;
@@ -28,7 +30,7 @@ protected:
         fs::create_directories(outside);
         Engine::Application::SetPersistentDataPath(data.string());
         Engine::Screen::SetResolution(40, 30);
-        auto* camera = Engine::GameObject::Create("Camera")->AddComponent<Engine::Camera>();
+        camera = Engine::GameObject::Create("Camera")->AddComponent<Engine::Camera>();
         camera->backgroundColor = Engine::Color(1, 0, 0, 1);
         WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
         LuaManager::Instance()->StartGame();
@@ -41,6 +43,7 @@ protected:
         return t;
     }
     fs::path data, outside;
+    Engine::Camera* camera = nullptr;
 };
 
 }  // namespace
@@ -86,4 +89,31 @@ TEST_F(RenderBindingsTest, PathsOutsideTheWritableDirectoryAreRefused) {
     EXPECT_EQ(Engine::ScreenCapture::pending(), 0u);
     Engine::Runtime::Get().Step();
     EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// The ripple effect on the camera redraws the camera's image through its material: still water
+// until a droplet falls, then a ring around the droplet's point.
+TEST_F(RenderBindingsTest, TheRippleEffectRedrawsItsCamerasImage) {
+    auto* ripple = camera->gameObject()->AddComponent<RippleEffect>();
+    ripple->c = camera;
+    Engine::Runtime::Get().Step();  // the effect's first frame makes its droplets and material
+    Engine::SoftwareRenderer renderer;
+    auto differing = [](const Engine::Frame& a, const Engine::Frame& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        return n;
+    };
+    ripple->SetEnabled(false);
+    Engine::Frame plain = renderer.Render();
+    ripple->SetEnabled(true);
+    EXPECT_EQ(differing(renderer.Render(), plain), 0);
+
+    ripple->Emit(0.5f, 0.5f);
+    for (int i = 0; i < 10; ++i) Engine::Runtime::Get().Step();  // 0.2 s: the front is 0.25 out
+    Engine::Frame waves = renderer.Render();
+    EXPECT_GT(differing(waves, plain), 20);
+    EXPECT_NE(waves.At(20, 15), plain.At(20, 15));  // the droplet's point
+    EXPECT_EQ(waves.At(0, 0), plain.At(0, 0));      // far ahead of the front
+    EXPECT_EQ(waves.At(39, 29), plain.At(39, 29));
 }

@@ -6,7 +6,11 @@
 #include "util/ContentPath.h"
 #include "platform/engine/Application.h"
 #include "platform/lua/LuaClass.h"
+#include "platform/render/RipplePass.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/SoftwareRenderer.h"
+#include "platform/ui/Camera.h"
+#include "widgets/RippleEffect.h"
 
 namespace Tovela::Bindings {
 
@@ -41,6 +45,12 @@ Result<std::string> ScreenshotPath(const std::string& path) {
 }  // namespace
 
 void RegisterRender() {
+    // The ripple effect redraws the image of the camera it sits on, through its material.
+    SoftwareRenderer::AddCameraImageHook([](Camera& camera, Frame& frame, PixelRect viewport) {
+        auto* ripple = camera.gameObject() ? camera.gameObject()->GetComponent<RippleEffect>() : nullptr;
+        if (ripple && ripple->isActiveAndEnabled() && ripple->material)
+            RipplePass::Apply(frame, viewport, *ripple->material);
+    });
     LuaClass<ScreenCapture>("Engine", "ScreenCapture", "pictures of the screen, written as PNG files")
         .Static()
         .StaticMethod("CaptureScreenshot",
