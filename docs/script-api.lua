@@ -1758,6 +1758,27 @@ Engine.RenderMode = {
 ---@field isVisible boolean
 Engine.Renderer = {}
 
+---assets shipped in the package's own folder "Resources", by path
+---@class Engine.Resources
+Engine.Resources = {}
+---@param path string
+---@return Engine.Object
+function Engine.Resources.Load(path) end
+---@param path string
+---@param typeName string
+---@return Engine.Object
+function Engine.Resources.Load(path, typeName) end
+---@param path string
+---@return Engine.Object[]
+function Engine.Resources.LoadAll(path) end
+---@param path string
+---@param typeName string
+---@return Engine.Object[]
+function Engine.Resources.LoadAll(path, typeName) end
+---@param assetToUnload Engine.Object
+function Engine.Resources.UnloadAsset(assetToUnload) end
+function Engine.Resources.UnloadUnusedAssets() end
+
 ---a rich-text label with links
 ---@class Engine.RichLabel : Engine.Graphic
 ---@field text string
@@ -2547,7 +2568,24 @@ function Engine.SortingLayer.GetLayerValueFromName(name) end
 ---a region of a texture
 ---@class Engine.Sprite : Engine.Object
 ---@field pivot Engine.Vector2
+---@field rect Engine.Rect
+---@field texture Engine.Texture2D
+---@field pixelsPerUnit number
 Engine.Sprite = {}
+
+---sprites cut from one packed page, by name
+---@class Engine.SpriteAtlas : Engine.Object
+---@field spriteCount integer
+---@field texture Engine.Texture2D
+Engine.SpriteAtlas = {}
+---@param name string
+---@return Engine.Sprite
+function Engine.SpriteAtlas:GetSprite(name) end
+---@return Engine.Sprite[]
+function Engine.SpriteAtlas:GetSprites() end
+---@param sprite Engine.Sprite
+---@return boolean
+function Engine.SpriteAtlas:CanBindTo(sprite) end
 
 ---the device model and id, the operating system, memory and processors
 ---@class Engine.SystemInfo
@@ -4911,6 +4949,11 @@ function Tovela.ResourcesManager:GetRawImageAsync(bundleName, assetName, callbac
 ---@param requesterName string
 ---@return Engine.Sprite
 function Tovela.ResourcesManager:GetSprite(bundleName, assetName, requesterName) end
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Engine.SpriteAtlas
+function Tovela.ResourcesManager:GetSpriteAtlas(bundleName, assetName, requesterName) end
 ---@param imageName string
 ---@param imageUrl string
 ---@param callback fun(a1: Engine.Texture2D)

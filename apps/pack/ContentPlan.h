@@ -13,12 +13,31 @@
 
 namespace Tovela::Pack {
 
+// A folder of pictures packed into one page when the bundle is built. The bundle holds the page
+// as a texture asset, the atlas as an asset of its own, and each picture as a sprite asset of
+// its usual name cut from the page (its rectangle is known once the pictures are packed).
+struct PlannedAtlas {
+    struct Picture {
+        std::string sprite;  // the sprite's name in the atlas: the file name without extension
+        std::string asset;   // the sprite asset's name in the bundle, as the picture would have had
+        std::string source;  // file in the source tree
+    };
+    std::string folder;    // for messages, from the top of the source tree
+    std::string asset;     // the atlas asset: "assets/<folder>.spriteatlas"
+    std::string page;      // the page's entry and texture asset: "<asset>.png"
+    int padding = 2;
+    int maxSize = 2048;
+    float pixelsPerUnit = 100;
+    std::vector<Picture> pictures;  // sorted by source
+};
+
 struct PlannedBundle {
     std::string name;       // bundle name as built: lower case, "/" separators
     std::string sourceDir;  // for messages
     std::vector<Engine::BundleAssetInfo> assets;
     std::map<std::string, std::string> entries;  // archive entry -> source file
     std::vector<std::string> dependencies;       // direct, from bundle.json and templates
+    std::vector<PlannedAtlas> atlases;           // their entries are made by the build
     bool lua = false;
 };
 

@@ -27,6 +27,7 @@ using Engine::BundleAssetInfo;
 namespace {
 
 constexpr uint64_t kLargestListedFile = 0xFFFFFFFFull;
+constexpr const char* kAtlasSuffix = ".spriteatlas";
 
 struct SourceFile {
     std::string rel;  // relative to the source root, "/" separators
@@ -156,8 +157,15 @@ struct SpriteCut {
     std::optional<float> pixelsPerUnit;
 };
 
+struct AtlasSettings {
+    int padding = 2;
+    int maxSize = 2048;
+    std::optional<float> pixelsPerUnit;
+};
+
 struct BundleSettings {
     std::vector<std::string> dependencies;
+    std::map<std::string, AtlasSettings> atlases;  // by folder, relative to the bundle folder
     bool picturesAsSprites = false;
     float pixelsPerUnit = 100;
     std::map<std::string, AssetKind> kinds;
@@ -219,7 +227,7 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
             for (auto k = v.MemberBegin(); k != v.MemberEnd(); ++k) {
                 std::optional<AssetKind> kind;
                 if (k->value.IsString()) kind = Engine::ParseAssetKind(k->value.GetString());
-                if (!kind || *kind == AssetKind::AssetBundleManifest)
+                if (!kind || *kind == AssetKind::AssetBundleManifest || *kind == AssetKind::SpriteAtlas)
                     bad(std::string("kind of \"") + k->name.GetString() + "\" is not text, texture, sprite, audio, template, scene, clip, controller, skeleton, particles, material or shader");
                 else s.kinds[k->name.GetString()] = *kind;
             }
@@ -231,6 +239,54 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
             for (const auto& f : v.GetArray()) {
                 if (!f.IsString()) bad("\"streaming\" is not a list of sound files");
                 else s.streaming.insert(f.GetString());
+            }
+        } else if (key == "atlases") {
+            // ["icons"], or {"icons": {"padding": 2, "maxSize": 2048, "pixelsPerUnit": 100}}.
+            if (!v.IsArray() && !v.IsObject()) {
+                bad("\"atlases\" is not a list of folders or an object of folder to settings");
+                continue;
+            }
+            auto add = [&](std::string folder, const rapidjson::Value* options) {
+                while (!folder.empty() && folder.back() == '/') folder.pop_back();
+                std::string where = "atlas folder \"" + folder + "\"";
+                bool dotted = folder == ".." || folder.rfind("../", 0) == 0 || folder.find("/../") != std::string::npos ||
+                              EndsWith(folder, "/..") || folder == "." || folder.find("./") != std::string::npos;
+                if (folder.empty() || folder[0] == '/' || dotted || !NameProblem(folder).empty()) {
+                    bad(where + " is not a folder path inside the bundle");
+                    return;
+                }
+                AtlasSettings a;
+                if (options) {
+                    if (!options->IsObject()) {
+                        bad(where + ": its settings are not an object");
+                        return;
+                    }
+                    for (auto o = options->MemberBegin(); o != options->MemberEnd(); ++o) {
+                        std::string name = o->name.GetString();
+                        const auto& ov = o->value;
+                        if (name == "padding" && ov.IsInt() && ov.GetInt() >= 0 && ov.GetInt() <= 64) a.padding = ov.GetInt();
+                        else if (name == "maxSize" && ov.IsInt() && ov.GetInt() >= 1 && ov.GetInt() <= 8192) a.maxSize = ov.GetInt();
+                        else if (name == "pixelsPerUnit" && ov.IsNumber() && ov.GetDouble() > 0)
+                            a.pixelsPerUnit = static_cast<float>(ov.GetDouble());
+                        else if (name == "padding" || name == "maxSize" || name == "pixelsPerUnit")
+                            bad(where + ": \"" + name + "\" is out of range (padding 0 to 64, maxSize 1 to 8192, pixelsPerUnit above 0)");
+                        else bad(where + ": \"" + name + "\" is not an atlas setting (padding, maxSize, pixelsPerUnit)");
+                    }
+                }
+                for (const auto& [other, _] : s.atlases)
+                    if (other == folder || folder.rfind(other + "/", 0) == 0 || other.rfind(folder + "/", 0) == 0) {
+                        bad(where + " overlaps atlas folder \"" + other + "\"");
+                        return;
+                    }
+                s.atlases[folder] = a;
+            };
+            if (v.IsArray()) {
+                for (const auto& f : v.GetArray()) {
+                    if (!f.IsString()) bad("\"atlases\" is not a list of folders or an object of folder to settings");
+                    else add(f.GetString(), nullptr);
+                }
+            } else {
+                for (auto f = v.MemberBegin(); f != v.MemberEnd(); ++f) add(f->name.GetString(), &f->value);
             }
         } else if (key == "sprites") {
             if (!v.IsObject()) {
@@ -278,7 +334,7 @@ std::optional<BundleSettings> ReadSettings(const SourceFile& file, Diagnostics& 
                 }
             }
         } else {
-            bad("\"" + key + "\" is not a bundle setting (dependencies, pictures, pixelsPerUnit, kinds, sprites)");
+            bad("\"" + key + "\" is not a bundle setting (dependencies, pictures, pixelsPerUnit, kinds, streaming, sprites, atlases)");
         }
     }
     if (!ok) return std::nullopt;
@@ -531,7 +587,19 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
         it->second.sourceDir = dir;
         bundleOfDir[dir] = name;
         auto found = std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.rel == dir + "/bundle.json"; });
-        if (auto s = ReadSettings(*found, d)) settings[name] = *s;
+        if (auto s = ReadSettings(*found, d)) {
+            for (const auto& [folder, a] : s->atlases) {
+                PlannedAtlas atlas;
+                atlas.folder = dir + "/" + folder;
+                atlas.asset = "assets/" + treePath + "/" + folder + kAtlasSuffix;
+                atlas.page = atlas.asset + ".png";
+                atlas.padding = a.padding;
+                atlas.maxSize = a.maxSize;
+                atlas.pixelsPerUnit = a.pixelsPerUnit.value_or(s->pixelsPerUnit);
+                it->second.atlases.push_back(std::move(atlas));
+            }
+            settings[name] = *s;
+        }
     }
 
     std::vector<AssetRef> refs;
@@ -577,6 +645,35 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
             if ((kind == AssetKind::GameObject || kind == AssetKind::Scene || JsonAssetKind(lower) == kind) &&
                 EndsWith(lower, ".json"))
                 assetName.resize(assetName.size() - 5);
+            // A picture in an atlas folder is cut from the atlas's page, under its usual name.
+            PlannedAtlas* atlas = nullptr;
+            if (IsPicture(lower))
+                for (auto& a : b.atlases)
+                    if (f.rel.rfind(a.folder + "/", 0) == 0) atlas = &a;
+            if (atlas) {
+                if (s && (s->kinds.count(inBundle) || s->sheets.count(inBundle))) {
+                    d.Error(b.sourceDir + "/bundle.json", "\"" + inBundle + "\" is packed into the atlas of " + atlas->folder +
+                                                              "; \"kinds\" and \"sprites\" cannot name it");
+                    usedKinds[b.name].insert(inBundle);
+                    usedSheets[b.name].insert(inBundle);
+                    continue;
+                }
+                std::string file = f.rel.substr(f.rel.find_last_of('/') + 1);
+                std::string sprite = file.substr(0, file.find_last_of('.'));
+                for (const auto& p : atlas->pictures)
+                    if (Lower(p.sprite) == Lower(sprite))
+                        d.Error(f.rel, "gives the sprite name \"" + sprite + "\" that " +
+                                           fs::path(p.source).lexically_relative(root).generic_string() + " gives too in the same atlas");
+                atlas->pictures.push_back({sprite, assetName, f.abs});
+                BundleAssetInfo sp;
+                sp.name = assetName;
+                sp.kind = AssetKind::Sprite;
+                sp.entry = atlas->page;
+                sp.size = f.size;  // counted for progress; the build writes the page's size
+                sp.pixelsPerUnit = atlas->pixelsPerUnit;
+                b.assets.push_back(sp);
+                continue;
+            }
             bool sheet = s && s->sheets.count(inBundle);
             if (sheet) {
                 usedSheets[b.name].insert(inBundle);
@@ -665,6 +762,25 @@ std::optional<ContentPlan> ContentSource::Scan(const std::string& rootText, cons
             else bundles[name].dependencies.push_back(dep);
         }
     }
+
+    // An atlas adds its page and itself once its pictures are known.
+    for (auto& [name, b] : bundles)
+        for (const auto& a : b.atlases) {
+            if (a.pictures.empty()) {
+                d.Error(a.folder, "is an atlas folder (\"atlases\" in bundle.json) without pictures");
+                continue;
+            }
+            BundleAssetInfo page;
+            page.name = a.page;
+            page.kind = AssetKind::Texture2D;
+            page.entry = a.page;
+            b.assets.push_back(page);
+            BundleAssetInfo atlas;
+            atlas.name = a.asset;
+            atlas.kind = AssetKind::SpriteAtlas;
+            atlas.entry = a.asset;
+            b.assets.push_back(atlas);
+        }
 
     // Asset names of one bundle must stay apart when compared without case, as the client does.
     for (auto& [name, b] : bundles) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "AtlasPacker.h"
 #include "PackFiles.h"
 #include "launch/VersionInfo.h"
 #include "platform/audio/AudioClip.h"
@@ -21,6 +22,8 @@ extern "C" {
 #include "platform/bundle/AssetBundleManifest.h"
 #include "platform/bundle/BundleGraph.h"
 #include "platform/bundle/BundleWriter.h"
+#include "platform/media/PictureDecoder.h"
+#include "platform/media/SpriteAtlas.h"
 #include "platform/media/Texture2D.h"
 #include "util/Md5.h"
 
@@ -80,10 +83,12 @@ void CheckSounds(const PlannedBundle& b, const std::string& sourceRoot, std::vec
 }
 
 // The client's own decoder decides, and every sprite cut from a picture must lie inside it.
+// Atlas pages are made by the build and checked as they are packed.
 void CheckPictures(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
     std::map<std::string, std::vector<const Engine::BundleAssetInfo*>> byEntry;
     for (const auto& a : b.assets)
-        if (a.kind == AssetKind::Texture2D || a.kind == AssetKind::Sprite) byEntry[a.entry].push_back(&a);
+        if ((a.kind == AssetKind::Texture2D || a.kind == AssetKind::Sprite) && b.entries.count(a.entry))
+            byEntry[a.entry].push_back(&a);
     for (const auto& [entry, assets] : byEntry) {
         const std::string& source = b.entries.at(entry);
         std::string bytes = ReadAll(source);
@@ -108,6 +113,54 @@ void CheckPictures(const PlannedBundle& b, const std::string& sourceRoot, std::v
         std::lock_guard lock(objectCreation);
         texture.reset();
     }
+}
+
+// The pages and atlas documents of a bundle's atlases, and the rectangle of every sprite cut
+// from them. Pictures are decoded by the client's own decoder, which makes no engine object, so
+// this runs in parallel.
+struct BuiltAtlases {
+    std::map<std::string, std::vector<uint8_t>> entries;  // page and atlas entries
+    std::map<std::string, Engine::Rect> rects;            // sprite asset -> rectangle on its page
+};
+
+BuiltAtlases PackAtlases(const PlannedBundle& b, const std::string& sourceRoot, std::vector<std::string>& errors) {
+    BuiltAtlases out;
+    for (const auto& atlas : b.atlases) {
+        std::vector<AtlasPicture> pictures;
+        bool decoded = true;
+        for (const auto& p : atlas.pictures) {
+            std::string bytes = ReadAll(p.source);
+            auto picture = Engine::PictureDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                          Engine::Texture2D::maxDecodeDimension());
+            if (!picture) {
+                errors.push_back(Shown(sourceRoot, p.source) + ": is not a PNG or JPEG picture that the client can decode");
+                decoded = false;
+                continue;
+            }
+            pictures.push_back({p.sprite, picture->width, picture->height, std::move(picture->pixels)});
+        }
+        if (!decoded) continue;
+        auto packed = AtlasPacker::Pack(pictures, atlas.padding, atlas.maxSize);
+        if (!packed) {
+            errors.push_back(atlas.folder + ": " + packed.error());
+            continue;
+        }
+        auto png = AtlasPacker::EncodePng(packed.value().width, packed.value().height, packed.value().rgba);
+        if (!png) {
+            errors.push_back(atlas.folder + ": " + png.error());
+            continue;
+        }
+        std::vector<Engine::SpriteAtlas::Entry> sprites;
+        for (size_t i = 0; i < atlas.pictures.size(); ++i) {
+            const Engine::Rect& r = packed.value().rects[i];
+            out.rects[atlas.pictures[i].asset] = r;
+            sprites.push_back({atlas.pictures[i].sprite, r, {0.5f, 0.5f}, atlas.pixelsPerUnit});
+        }
+        std::string json = Engine::SpriteAtlas::ToJson(atlas.page, sprites);
+        out.entries[atlas.page] = std::move(png).value();
+        out.entries[atlas.asset] = std::vector<uint8_t>(json.begin(), json.end());
+    }
+    return out;
 }
 
 // Compiles every script without running it, so a syntax error fails the build and not a phone.
@@ -199,6 +252,11 @@ std::string BundleFingerprint(const PlannedBundle& b) {
              "," + std::to_string(a.border.w) + "\n";
     }
     for (const auto& [entry, source] : b.entries) s += entry + "|" + SourceStamp(source);
+    for (const auto& a : b.atlases) {
+        s += "atlas|" + a.asset + "|" + std::to_string(a.padding) + "|" + std::to_string(a.maxSize) + "|" +
+             std::to_string(a.pixelsPerUnit) + "\n";
+        for (const auto& p : a.pictures) s += p.sprite + "|" + p.asset + "|" + SourceStamp(p.source);
+    }
     return Fingerprint(s);
 }
 
@@ -339,17 +397,24 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
                 return;
             }
             size_t before = errors.size();
+            BuiltAtlases atlases;
             if (bundle.lua) CheckScripts(bundle, plan.sourceRoot, errors);
             else {
                 CheckPictures(bundle, plan.sourceRoot, errors);
                 CheckSounds(bundle, plan.sourceRoot, errors);
+                atlases = PackAtlases(bundle, plan.sourceRoot, errors);
             }
             uint64_t bytes = 0;
             for (const auto& a : bundle.assets) bytes += a.size;
             if (errors.size() == before) {
                 Engine::BundleWriter writer(bundle.name);
                 for (const auto& [entry, source] : bundle.entries) writer.AddEntryFromFile(entry, source);
-                for (const auto& a : bundle.assets) writer.AddAsset(a);
+                for (auto& [entry, data] : atlases.entries) writer.AddEntry(entry, std::move(data));
+                for (auto a : bundle.assets) {
+                    if (auto r = atlases.rects.find(a.name); r != atlases.rects.end() && a.kind == AssetKind::Sprite)
+                        a.rect = r->second;
+                    writer.AddAsset(std::move(a));
+                }
                 std::string why;
                 if (!writer.WriteToFile(root + "/" + bundle.name, &why)) errors.push_back(why);
                 else if (auto o = Measure(root, bundle.name, errors)) {

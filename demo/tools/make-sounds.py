@@ -4,7 +4,8 @@
 The WAVs are committed; run this again only to change them:
     demo/tools/make-sounds.py
 It writes the lobby's music (a short loop: an arpeggio over a bass line, plucked sine notes)
-and the click sound of the lobby's buttons, for content version 1 (demo/content).
+and the click sound of the lobby's buttons, for content version 1 (demo/content), and the keno
+draw's "ballout" (a ball leaving the drum) for version 2 (demo/update).
 """
 import math
 import os
@@ -77,9 +78,24 @@ def click(rate=48000):
     return out
 
 
+def ballout(rate=48000):
+    """120 ms: a knock followed by a short rising whistle, as a ball pops out of the drum."""
+    rng = random.Random(11)
+    out = []
+    phase = 0.0
+    for i in range(int(0.12 * rate)):
+        t = i / rate
+        knock = math.exp(-t * 90.0) * (0.6 * math.sin(2 * math.pi * 420 * t) + 0.4 * (rng.random() * 2 - 1))
+        phase += 2 * math.pi * (900 + 5000 * t) / rate
+        whistle = min(1.0, t / 0.01) * math.exp(-t * 25.0) * math.sin(phase)
+        out.append(0.45 * knock + 0.3 * whistle)
+    return out
+
+
 def main():
     write_wav(os.path.join(DEMO, "content/bundles/lobby/music/lobby_music.wav"), 22050, music())
     write_wav(os.path.join(DEMO, "content/bundles/lobby/uiclicksound/click.wav"), 48000, click())
+    write_wav(os.path.join(DEMO, "update/bundles/game_keno/music/ballout.wav"), 48000, ballout())
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Task.h"
 #include "platform/media/Sprite.h"
+#include "platform/media/SpriteAtlas.h"
 #include "platform/media/Texture2D.h"
 #include "resources/AssetBundleLoadAssetOperation.h"
 #include "resources/AssetBundleMgr.h"
@@ -121,6 +122,11 @@ public:
     Engine::Sprite* GetSprite(const std::string& bundleName, const std::string& assetName,
                               const std::string& requesterName) {
         return AssetBundleMgr::GetAsset<Engine::Sprite>(bundleName, assetName, requesterName);
+    }
+    // An atlas built from a folder of pictures (see "atlases" in bundle.json); its sprites by name.
+    Engine::SpriteAtlas* GetSpriteAtlas(const std::string& bundleName, const std::string& assetName,
+                                        const std::string& requesterName) {
+        return AssetBundleMgr::GetAsset<Engine::SpriteAtlas>(bundleName, assetName, requesterName);
     }
     Engine::TextAsset* GetText(const std::string& bundleName, const std::string& assetName,
                                const std::string& requesterName) {

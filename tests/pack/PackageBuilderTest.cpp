@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ContentSource.h"
 #include "PackageBuilder.h"
@@ -12,9 +13,12 @@
 #include "platform/bundle/SceneAsset.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
+#include "platform/media/SpriteAtlas.h"
 #include "util/Md5.h"
 
 using namespace Tovela::Pack;
+using Tovela::Test::MakePng;
+using Tovela::Test::ReadBytes;
 using Tovela::Test::Spinner;
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -126,6 +130,100 @@ TEST_F(PackageBuilderTest, SameSourcesGiveTheSameBytes) {
     ASSERT_TRUE(Build(Out(), d)) << ::testing::PrintToString(d.errors);
     EXPECT_FALSE(fs::exists(Out() / "data/table.json"));
     EXPECT_FALSE(fs::exists(dir_.path() / "out.partial"));
+}
+
+// A folder of pictures marked in bundle.json becomes one page: each picture keeps its pixels in a
+// rectangle of its own, the atlas hands out sprites by file name, and the same pictures stay
+// reachable as the bundle's sprite assets, cut from the same page texture.
+TEST_F(PackageBuilderTest, AtlasFolderBecomesOnePageWithASpritePerPicture) {
+    using namespace Engine;
+    WriteSampleTree();
+    Write("bundles/game_keno/ui/bundle.json", R"({"atlases": {"icons": {"padding": 1}}})");
+    struct Pic {
+        const char* file;
+        int w, h;
+        uint8_t r, g, b;
+    } pics[] = {{"icons/coin.png", 4, 4, 255, 0, 0}, {"icons/gem.png", 3, 5, 0, 255, 0},
+                {"icons/more/star.png", 6, 2, 0, 0, 255}};
+    for (const auto& p : pics) WriteRaw(std::string("bundles/game_keno/ui/") + p.file, MakePng(p.w, p.h, p.r, p.g, p.b));
+    Diagnostics d;
+    ASSERT_TRUE(Build(Out(), d)) << ::testing::PrintToString(d.errors);
+
+    AssetBundle* game = AssetBundle::LoadFromFile((Out() / "game_keno/ui").string());
+    ASSERT_NE(game, nullptr);
+    auto* atlas = game->LoadAsset<SpriteAtlas>("icons");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->spriteCount(), 3);
+    EXPECT_EQ(atlas->GetSprite("nothing"), nullptr);
+    std::vector<Rect> rects;
+    for (const auto& p : pics) {
+        std::string name = fs::path(p.file).stem().string();
+        SCOPED_TRACE(name);
+        auto sprite = atlas->GetSprite(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite, atlas->GetSprite(name));
+        EXPECT_TRUE(atlas->CanBindTo(sprite.get()));
+        Rect r = sprite->rect();
+        EXPECT_EQ(r.width, p.w);
+        EXPECT_EQ(r.height, p.h);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                ASSERT_EQ(sprite->texture()->GetPixel(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y),
+                          Color(p.r / 255.f, p.g / 255.f, p.b / 255.f, 1));
+        // The bundle's sprite asset of the picture: same rectangle, same page object.
+        auto* asset = game->LoadAsset<Sprite>(name);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->rect(), r);
+        EXPECT_EQ(asset->texture(), atlas->texture());
+        for (const Rect& other : rects)  // apart by at least the padding
+            EXPECT_TRUE(r.x >= other.x + other.width + 1 || other.x >= r.x + r.width + 1 || r.y >= other.y + other.height + 1 ||
+                        other.y >= r.y + r.height + 1);
+        rects.push_back(r);
+    }
+    EXPECT_EQ(atlas->texture()->width() & (atlas->texture()->width() - 1), 0);  // a power of two
+    // A packed picture is not stored alone: asked for as a texture, it answers its page.
+    EXPECT_EQ(game->LoadAsset<Texture2D>("assets/game_keno/ui/icons/coin.png"), atlas->texture().get());
+
+    // The page is the same bytes whatever the order of workers.
+    fs::path again = dir_.path() / "again";
+    ASSERT_TRUE(Build(again, d, 8)) << ::testing::PrintToString(d.errors);
+    EXPECT_EQ(ReadBytes(Out() / "game_keno/ui"), ReadBytes(again / "game_keno/ui"));
+
+    // Mistakes in an atlas stop the build with the folder or file named.
+    struct Case {
+        const char* what;
+        std::function<void(PackageBuilderTest&)> spoil;
+        const char* fragment;
+    } cases[] = {
+        {"same name", [](auto& t) { t.WriteRaw("bundles/game_keno/ui/icons/more/coin.jpg", {}); },
+         "bundles/game_keno/ui/icons/more/coin.jpg: gives the sprite name \"coin\""},
+        {"empty", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": ["icons", "empty"]})"); },
+         "bundles/game_keno/ui/empty: is an atlas folder (\"atlases\" in bundle.json) without pictures"},
+        {"too small", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": {"icons": {"maxSize": 8}}})"); },
+         "bundles/game_keno/ui/icons: the pictures do not fit on one page of 8x8 pixels"},
+        {"outside", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": ["../lobby"]})"); },
+         "atlas folder \"../lobby\" is not a folder path inside the bundle"},
+        {"nested", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": ["icons", "icons/more"]})"); },
+         "atlas folder \"icons/more\" overlaps atlas folder \"icons\""},
+        {"kinds", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": ["icons"], "kinds": {"icons/gem.png": "texture"}})"); },
+         "\"icons/gem.png\" is packed into the atlas of bundles/game_keno/ui/icons"},
+        {"bad picture", [](auto& t) { t.Write("bundles/game_keno/ui/icons/gem.png", "not a picture"); },
+         "bundles/game_keno/ui/icons/gem.png: is not a PNG or JPEG picture"},
+        {"setting", [](auto& t) { t.Write("bundles/game_keno/ui/bundle.json", R"({"atlases": {"icons": {"pading": 1}}})"); },
+         "\"pading\" is not an atlas setting"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("bundles/game_keno/ui/bundle.json", R"({"atlases": {"icons": {"padding": 1}}})");
+        for (const auto& p : pics) WriteRaw(std::string("bundles/game_keno/ui/") + p.file, MakePng(p.w, p.h, p.r, p.g, p.b));
+        c.spoil(*this);
+        Diagnostics bad;
+        EXPECT_FALSE(Build(dir_.path() / "bad", bad));
+        std::string all;
+        for (const auto& e : bad.errors) all += e + "\n";
+        EXPECT_NE(all.find(c.fragment), std::string::npos) << all;
+        fs::remove(Src() / "bundles/game_keno/ui/icons/more/coin.jpg");
+    }
 }
 
 // Python's csv module is a reader nobody here wrote: what it reads must be what the client reads.

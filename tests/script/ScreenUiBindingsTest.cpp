@@ -1,7 +1,14 @@
 // The screen and UI helpers and the new value types as scripts use them.
 #include <lua.hpp>
 
+#include <fstream>
+
+#include "platform/bundle/Resources.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/DeviceScreen.h"
+#include "platform/lua/LuaStack.h"
+#include "platform/media/SpriteAtlas.h"
+#include "support/TestPictures.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/ui/Canvas.h"
@@ -84,4 +91,26 @@ TEST_F(ScreenUiBindingsTest, BoundsRaysOffsetsAndSystemInfo) {
             #Engine.SystemInfo.deviceUniqueIdentifier, tostring(Engine.SystemInfo.processorCount > 0))
     )"),
               "true 9.0 7 107 true 32 true");
+}
+
+TEST_F(ScreenUiBindingsTest, AtlasSpritesAndPackageResourcesByName) {
+    auto page = Engine::Texture2D::Create(16, 8);
+    auto atlas = Engine::SpriteAtlas::Create(page, {{"coin", Engine::Rect(0, 0, 4, 4)}, {"gem", Engine::Rect(8, 0, 8, 8)}});
+    lua_State* L = LuaManager::Instance()->GetLuaEnv()->L();
+    Engine::LuaPushPointer(L, atlas.get());
+    lua_setglobal(L, "atlas");
+    Engine::Application::SetStreamingAssetsPath((root / "package").string());
+    std::filesystem::create_directories(root / "package/Resources/ui");
+    auto png = Tovela::Test::MakePng(4, 2, 0, 255, 0);
+    std::ofstream(root / "package/Resources/ui/coin.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_EQ(Eval(R"(
+        local gem = atlas:GetSprite('gem')
+        local picture = Engine.Resources.Load('ui/coin', 'Sprite')
+        local ok, err = pcall(Engine.Resources.Load, 'ui/coin', 'Spirte')
+        return string.format('%d %d %s %s %s %d %s %s', atlas.spriteCount, gem.rect.width, tostring(atlas:GetSprite('none')),
+            tostring(atlas:CanBindTo(gem)), gem.texture == atlas.texture and 'shared' or 'apart', picture.texture.width,
+            tostring(Engine.Resources.Load('../secret')), err:find('not a type') and 'refused' or err)
+    )"),
+              "2 8 nil true shared 4 nil refused");
 }

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimationEvents.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/RuntimeAnimatorController.h"
+#include "platform/engine/Log.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/SkeletonView.h"
 #include "platform/engine/GameObject.h"
@@ -188,6 +192,25 @@ TEST_F(DisplayHelpersTest, AnimationEventsReachTheScriptCallback) {
     relay->OnEvent = [&](std::string n) { names.push_back(n); };
     AnimationEvents::Send(*go, e);
     EXPECT_EQ(names, (std::vector<std::string>{"hit"}));
+
+    // The way content sends them: a clip's event keys, played by the object's animator.
+    names.clear();
+    auto clip = AnimationClip::FromJson(R"({"format": 1, "length": 1,
+        "events": [{"time": 0.25, "function": "Event", "string": "spin"}, {"time": 0.75, "function": "Event", "string": "stop"}]})",
+                                        "reels.anim.json");
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    clip.value()->SetName("reels");
+    auto controller = RuntimeAnimatorController::FromJson(
+        R"({"format": 1, "layers": [{"name": "Base", "states": [{"name": "reels", "clip": "reels"}]}]})", "c.controller.json",
+        [&](const std::string&) { return clip.value(); });
+    ASSERT_TRUE(controller.ok()) << controller.error();
+    Log::Capture capture;
+    go->AddComponent<Animator>()->SetRuntimeAnimatorController(controller.value());
+    Frames(30);
+    EXPECT_EQ(names, (std::vector<std::string>{"spin"}));
+    Frames(30);
+    EXPECT_EQ(names, (std::vector<std::string>{"spin", "stop"}));
+    EXPECT_FALSE(capture->Contains("which no component of"));
 }
 
 TEST_F(DisplayHelpersTest, ImagesTintAndResetAndGroupsKnowTheirId) {

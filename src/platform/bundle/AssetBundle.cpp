@@ -19,6 +19,7 @@
 #include "platform/media/Material.h"
 #include "platform/media/Shader.h"
 #include "platform/media/Sprite.h"
+#include "platform/media/SpriteAtlas.h"
 #include "platform/media/Texture2D.h"
 
 namespace Engine {
@@ -318,6 +319,7 @@ std::shared_ptr<Object> AssetBundle::Build(const BundleAssetInfo& info, AssetKin
         case AssetKind::ParticleSystem:
         case AssetKind::Material:
         case AssetKind::Shader:
+        case AssetKind::SpriteAtlas:
             return BuildJsonAsset(info, requested);
     }
     return nullptr;
@@ -473,6 +475,15 @@ std::shared_ptr<Object> AssetBundle::BuildJsonAsset(const BundleAssetInfo& info,
                                         return std::static_pointer_cast<Texture2D>(shared(find(texture, AssetKind::Texture2D)));
                                     }};
             auto r = Material::FromJson(json, document, lookup);
+            if (r) made = std::move(r).value();
+            else error = r.error();
+            break;
+        }
+        case AssetKind::SpriteAtlas: {
+            // The page is the bundle's texture asset, shared with the sprite assets cut from it.
+            auto r = SpriteAtlas::FromJson(json, document, [&](const std::string& page) {
+                return std::static_pointer_cast<Texture2D>(shared(find(page, AssetKind::Texture2D)));
+            });
             if (r) made = std::move(r).value();
             else error = r.error();
             break;

@@ -6,7 +6,7 @@
 namespace Engine {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, const char*>, 13> kNames{{
+constexpr std::array<std::pair<AssetKind, const char*>, 14> kNames{{
     {AssetKind::TextAsset, "text"},
     {AssetKind::Texture2D, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<AssetKind, const char*>, 13> kNames{{
     {AssetKind::ParticleSystem, "particles"},
     {AssetKind::Material, "material"},
     {AssetKind::Shader, "shader"},
+    {AssetKind::SpriteAtlas, "atlas"},
 }};
 }  // namespace
 

@@ -24,6 +24,7 @@ enum class AssetKind {
     ParticleSystem,       // a particle system's settings as JSON ("particles")
     Material,             // a shader's property values and keywords as JSON ("material")
     Shader,               // a shader's name, declared properties and keywords as JSON ("shader")
+    SpriteAtlas,          // named sprites cut from one packed page texture, as JSON ("atlas")
 };
 
 // The name written in a bundle index for a kind, and back; nullopt for an unknown name.
@@ -48,6 +49,7 @@ class SkeletonData;
 class ParticleSystemPreset;
 class Material;
 class Shader;
+class SpriteAtlas;
 
 template <class T>
 struct AssetKindOf;
@@ -68,5 +70,6 @@ template <> struct AssetKindOf<SkeletonData> { static constexpr AssetKind value 
 template <> struct AssetKindOf<ParticleSystemPreset> { static constexpr AssetKind value = AssetKind::ParticleSystem; };
 template <> struct AssetKindOf<Material> { static constexpr AssetKind value = AssetKind::Material; };
 template <> struct AssetKindOf<Shader> { static constexpr AssetKind value = AssetKind::Shader; };
+template <> struct AssetKindOf<SpriteAtlas> { static constexpr AssetKind value = AssetKind::SpriteAtlas; };
 
 }  // namespace Engine

@@ -2,7 +2,10 @@
 // pictures), `Tovela.EngineObjectExtention.IsNull`, and the platform asset types they hand out.
 #include "script/bindings/Bindings.h"
 
+#include <stdexcept>
+
 #include "platform/bundle/AssetBundle.h"
+#include "platform/bundle/Resources.h"
 #include "platform/bundle/TextAsset.h"
 #include "platform/lua/LuaClass.h"
 #include "resources/AssetBundleMgr.h"
@@ -25,6 +28,20 @@ namespace Tovela::Bindings {
 
 using namespace Engine;
 
+namespace {
+
+// The types a resource can be asked for by name; a name of no such type is a script error.
+AssetKind ResourceKind(const std::string& type) {
+    static const std::pair<const char*, AssetKind> types[] = {
+        {"TextAsset", AssetKind::TextAsset}, {"Texture2D", AssetKind::Texture2D}, {"Sprite", AssetKind::Sprite},
+        {"AudioClip", AssetKind::AudioClip}, {"GameObject", AssetKind::GameObject}};
+    for (auto& [name, kind] : types)
+        if (type == name) return kind;
+    throw std::runtime_error("Resources: \"" + type + "\" is not a type resources are loaded as (TextAsset, Texture2D, Sprite, AudioClip, GameObject)");
+}
+
+}  // namespace
+
 void RegisterResources() {
     LuaClass<TextAsset>("Engine", "TextAsset", "the raw bytes of a file stored in a bundle")
         .Base<Object>()
@@ -37,6 +54,18 @@ void RegisterResources() {
         .Method("GetAllScenePaths", &AssetBundle::GetAllScenePaths)
         .Method("Unload", &AssetBundle::Unload, "unloadAllLoadedObjects")
         .Method("LoadTextAsset", [](AssetBundle& b, const std::string& n) { return b.LoadAsset<TextAsset>(n); }, "assetName");
+
+    // `Engine.Resources.Load("ui/coin", "Sprite")`: the second argument names the type wanted.
+    LuaClass<Resources>("Engine", "Resources", "assets shipped in the package's own folder \"Resources\", by path")
+        .Static()
+        .StaticMethod("Load", [](const std::string& path) { return Resources::Load(path); }, "path")
+        .StaticMethod("Load", [](const std::string& path, const std::string& type) { return Resources::Load(path, ResourceKind(type)); },
+                      "path, typeName")
+        .StaticMethod("LoadAll", [](const std::string& path) { return Resources::LoadAll(path); }, "path")
+        .StaticMethod("LoadAll", [](const std::string& path, const std::string& type) { return Resources::LoadAll(path, ResourceKind(type)); },
+                      "path, typeName")
+        .StaticMethod("UnloadAsset", &Resources::UnloadAsset, "assetToUnload")
+        .StaticMethod("UnloadUnusedAssets", &Resources::UnloadUnusedAssets);
 
     // Component types that templates and scenes in bundles carry without glue of their own.
     TypeRegistry::Register<UIRawImage>();
@@ -74,6 +103,7 @@ void RegisterResources() {
                 "bundleName, assetName, requesterName")
         .Method("GetRawImageAsync", &RM::GetRawImageAsync, "bundleName, assetName, callback, requesterName")
         .Method("GetSprite", &RM::GetSprite, "bundleName, assetName, requesterName")
+        .Method("GetSpriteAtlas", &RM::GetSpriteAtlas, "bundleName, assetName, requesterName")
         .Method("LoadImageFromLocalOrURL", &RM::LoadImageFromLocalOrURL, "imageName, imageUrl, callback")
         .Method("AddCatchImage", &RM::AddCatchImage, "imageName, texture")
         // A frame task run on the resources manager; the handle tells when the picture is shown.

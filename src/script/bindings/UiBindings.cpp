@@ -6,6 +6,7 @@
 
 #include "platform/lua/LuaClass.h"
 #include "platform/media/Sprite.h"
+#include "platform/media/SpriteAtlas.h"
 #include "platform/media/Texture2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
@@ -83,7 +84,19 @@ void RegisterUi() {
                 "updateMipmaps, makeNoLongerReadable")
         .Method("Reinitialize", &Texture2D::Reinitialize, "width, height, format, mipChain")
         .Method("LoadImage", [](Texture2D& t, const std::vector<uint8_t>& bytes) { return t.LoadImage(bytes); }, "bytes");
-    LuaClass<Sprite>("Engine", "Sprite", "a region of a texture").Base<Object>().Property("pivot", &Sprite::pivot);
+    LuaClass<Sprite>("Engine", "Sprite", "a region of a texture")
+        .Base<Object>()
+        .Property("pivot", &Sprite::pivot)
+        .Property("rect", &Sprite::rect)
+        .Property("texture", [](const Sprite& s) { return s.texture().get(); })
+        .Property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+    LuaClass<SpriteAtlas>("Engine", "SpriteAtlas", "sprites cut from one packed page, by name")
+        .Base<Object>()
+        .Property("spriteCount", &SpriteAtlas::spriteCount)
+        .Property("texture", [](const SpriteAtlas& a) { return a.texture().get(); })
+        .Method("GetSprite", &SpriteAtlas::GetSprite, "name")
+        .Method("GetSprites", &SpriteAtlas::GetSprites)
+        .Method("CanBindTo", [](const SpriteAtlas& a, Sprite* s) { return a.CanBindTo(s); }, "sprite");
 
     LuaEnum<RectTransform::Axis>("Engine", "Axis").Value("Horizontal", RectTransform::Axis::Horizontal).Value("Vertical", RectTransform::Axis::Vertical);
     LuaClass<RectTransform>("Engine", "RectTransform", "placement of a UI element in its parent's rectangle")

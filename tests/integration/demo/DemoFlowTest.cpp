@@ -95,6 +95,34 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
                                 "[GameMain] timer tick 3: click",
                                 "[GameMain] all done, quitting", "[GameMain] OnApplicationQuit",
                                 "tovela-player: the scripts quit the app after "}));
+    // The lobby's lucky wheel rests within a degree of the prize's angle (segment 3: 135).
+    std::smatch rest;
+    ASSERT_TRUE(std::regex_search(
+        r.out, rest, std::regex(R"(\[GameMain\] lucky wheel: at rest ([0-9.]+) degrees clockwise, state 4: prize 500 coins)")))
+        << r.out;
+    EXPECT_NEAR(std::stod(rest[1]), 135.0, 1.0);
+    // Keno's draw: one "ballout" per ball, each ball in its slot, one ball width (48) apart leftwards.
+    EXPECT_TRUE(InOrder(r.out, {"[GameMain] keno round: 3 hits, pays 5", "[GameMain] keno draw: 5 ball pictures",
+                                "speed = ", "localScale = 1", "[GameMain] keno ball 5 in its slot: ball_0 at x=140",
+                                "[GameMain] keno ball 17 in its slot: ball_1 at x=92",
+                                "[GameMain] keno ball 70 in its slot: ball_5 at x=-100",
+                                "[GameMain] keno draw: 6 balls in their slots, 6 \"ballout\" sounds",
+                                "[GameMain] keno picture: ball loaded"}));
+    // Plinko: five balls of the server's outcomes, each touching one peg per line and landing
+    // in the slot asked for, two of them through the bonus peg.
+    EXPECT_TRUE(InOrder(r.out, {"[GameMain] playing game_plinko",
+                                "[Plinko] board built: 8 lines, 36 pegs, top peg 1_1, bonus peg 5_3",
+                                "[Plinko] all 5 balls landed: slots 3 6 1 5 4, 2 through the bonus peg",
+                                "[GameMain] game_plinko played", "[GameMain] timer tick 1: click"}));
+    std::regex landed(R"(\[Plinko\] ball (\d+) landed in slot (\d+) \(asked (\d+)\) after (\d+) pegs(, through the bonus peg)?)");
+    int balls = 0, throughBonus = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), landed), end; it != end; ++it, ++balls) {
+        EXPECT_EQ((*it)[2], (*it)[3]) << it->str();
+        EXPECT_EQ((*it)[4], "8") << it->str();
+        if ((*it)[5].matched) ++throughBonus;
+    }
+    EXPECT_EQ(balls, 5);
+    EXPECT_EQ(throughBonus, 2);
     // Each step ran once although the game's check answers again after its download.
     EXPECT_EQ(r.out.find("timer tick 1"), r.out.rfind("timer tick 1"));
     EXPECT_EQ(r.out.find("[Slot] spin"), r.out.rfind("[Slot] spin"));
@@ -146,6 +174,7 @@ TEST_F(DemoTest, ASecondRunFindsTheInstalledContentCurrent) {
     ASSERT_EQ(r.exitCode, 0) << r.all();
     EXPECT_TRUE(InOrder(r.out, {"no need update", "StarGame", "[GameMain] game_keno is installed and current",
                                 "[GameMain] game_slot is installed and current", "[Slot] done",
+                                "[GameMain] game_plinko is installed and current", "[Plinko] all 5 balls landed",
                                 "[GameMain] OnApplicationQuit"}));
     EXPECT_EQ(r.out.find("写入copy verison"), std::string::npos) << "the shipped content was copied again:\n" << r.out;
     EXPECT_EQ(FilesFetched(server_->Requests().substr(requestsBefore)), std::set<std::string>{});

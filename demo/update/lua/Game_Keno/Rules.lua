@@ -8,9 +8,9 @@ local RM = Tovela.ResourcesManager.Instance
 local REQUESTER = "game_keno"
 
 function Rules.LoadPayTable()
-    local asset = RM:GetText("game_keno", "paytable", REQUESTER)
+    local asset = RM:GetText("game_keno/main", "paytable", REQUESTER)
     if asset == nil then
-        error("game_keno: the pay table is missing from the game bundle")
+        error("game_keno: the pay table is missing from the game bundle game_keno/main")
     end
     Rules.payTable = rapidjson.decode(asset.text)
     return Rules.payTable

@@ -13,6 +13,8 @@ local RM = Tovela.ResourcesManager.Instance
 local Sound = Tovela.SoundPlayerManager.Instance
 local REQUESTER = "GameMain"
 local GAME = "game_keno"
+-- The keno game's bundles: its pieces and pay table, the draw's ball pictures, its sounds.
+local KENO = "game_keno/main"
 
 local function say(text)
     print("[GameMain] " .. text)
@@ -101,6 +103,35 @@ local function download(game, done)
     end)
 end
 
+-- The lobby's lucky wheel (content 1.0.1 brings it): it spins up, comes to rest at the prize
+-- the server picked and calls back once. Segment i of the picture lies i x 45 degrees
+-- anticlockwise from the pointer at the top, so the wheel turns clockwise by that angle.
+steps[#steps + 1] = function(done)
+    local spec = Lobby.wheel
+    if spec == nil then
+        done()
+        return
+    end
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(spec.bundle, "wheel", REQUESTER))
+    local wheel = piece:GetComponent("LuckyWheel")
+    wheel:Init(720, 30, 0.5, 1.5)
+    local prize = spec.prizes[spec.pick + 1]
+    local angle = spec.pick * 360 / #spec.prizes
+    say(string.format("lucky wheel: spinning to %d degrees for %s", angle, prize))
+    wheel:SwitchStart(angle, function()
+        local rest = -wheel:GetCurClockwiseAngle()
+        local segment = math.floor(rest / (360 / #spec.prizes) + 0.5) % #spec.prizes
+        piece.transform:Find("Prize").gameObject:GetComponent("RichLabel").text = spec.prizes[segment + 1]
+        say(string.format("lucky wheel: at rest %.1f degrees clockwise, state %d: prize %s", rest, wheel._state,
+            spec.prizes[segment + 1]))
+        -- The prize shows a moment before the lobby moves on.
+        Tovela.LuaTimer.AddDelay(500, function()
+            Engine.Object.Destroy(piece)
+            done()
+        end)
+    end)
+end
+
 -- 3. The keno game, downloaded on demand.
 steps[#steps + 1] = function(done)
     download(GAME, done)
@@ -110,7 +141,7 @@ end
 -- through its files): the animator's trigger pops the piece in and lets the sparks fly, the
 -- skeletal ball spins once and then bounces.
 local function celebrate(done)
-    local piece = Engine.Object.Instantiate(RM:GetSceneObject(GAME, "Win", GAME))
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(KENO, "Win", GAME))
     local animator = piece:GetComponent("Animator")
     local ball = piece.transform:Find("Ball").gameObject:GetComponent("SkeletonView")
     local spin = ball:SetAnimation(0, "spin", false)
@@ -129,6 +160,46 @@ local function celebrate(done)
     end)
 end
 
+-- The draw of the round's numbers: the game's BallController releases one ball per number,
+-- 0.3 s apart, each with the sound "ballout" of "game_keno/music"; each ball travels to its slot
+-- in the row and calls back. The pool's sources are watched every frame to count the sounds.
+local function draw(numbers, done)
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(KENO, "Draw", GAME))
+    local keno = piece:GetComponent("BallController")
+    say(string.format("keno draw: %d ball pictures", #keno.sprites))
+    local heard, sounds, watching = {}, 0, true
+    Tovela.LuaTimer.Add(0, 10, function()
+        for i, source in ipairs(Sound.gameSourceList) do
+            local now = source.isPlaying and source.clip ~= nil and source.clip.name == "ballout"
+            local at = now and source.time or 0
+            local last = heard[i]
+            if now and (last == nil or not last.playing or at < last.time) then sounds = sounds + 1 end
+            heard[i] = { playing = now, time = at }
+        end
+        return watching
+    end)
+    local arrived = {}
+    local pictures = {}
+    for i = 1, #numbers do pictures[i] = (i - 1) % #keno.sprites end
+    keno:RunALottery(numbers, function(number)
+        arrived[#arrived + 1] = number
+        local at = "?"
+        for i = 0, keno.ballParent.childCount - 1 do
+            local ball = keno.ballParent:GetChild(i)
+            if ball.gameObject:GetComponent("BallMovement")._num == number then
+                at = string.format("%s at x=%d", ball.name, math.floor(ball.localPosition.x + 0.5))
+            end
+        end
+        say(string.format("keno ball %d in its slot: %s", number, at))
+        if #arrived < #numbers then return end
+        watching = false
+        say(string.format("keno draw: %d balls in their slots, %d \"ballout\" sounds", #arrived, sounds))
+        Engine.Object.Destroy(piece)
+        RM:ReleaseRequester("UIKeno")
+        done()
+    end, false, pictures)
+end
+
 -- 4. The game's own scripts and assets.
 steps[#steps + 1] = function(done)
     if not lobbyHasGame() then
@@ -141,20 +212,23 @@ steps[#steps + 1] = function(done)
     local picks, drawn = { 3, 17, 42, 61 }, { 5, 17, 23, 42, 61, 70 }
     local hits, pay = Rules.Play(picks, drawn)
     say(string.format("keno round: %d hits, pays %d", hits, pay))
-    RM:GetRawImageSync(GAME, "ball", function(texture, picture)
-        if texture == nil then fail(GAME .. "/" .. picture .. " is missing") end
-        say("keno picture: " .. picture .. " loaded")
-        celebrate(function()
-            Rules.Release()
-            done()
-        end)
-    end, GAME)
+    draw(drawn, function()
+        RM:GetRawImageSync(KENO, "ball", function(texture, picture)
+            if texture == nil then fail(KENO .. "/" .. picture .. " is missing") end
+            say("keno picture: " .. picture .. " loaded")
+            celebrate(function()
+                Rules.Release()
+                done()
+            end)
+        end, GAME)
+    end)
 end
 
 -- 5. Further games, each downloaded on demand and then played by its own module's Play(done):
 -- its Lua bundle is opened and the module required. One line per game.
 local GAMES = {
     { name = "game_slot", lua = "Game_Slot", module = "Game_Slot.Main" },
+    { name = "game_plinko", lua = "Game_Plinko", module = "Game_Plinko.Main" },
 }
 for _, game in ipairs(GAMES) do
     steps[#steps + 1] = function(done)
