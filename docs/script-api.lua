@@ -4096,6 +4096,12 @@ function Tovela.CommonSlotReelCurveConfig:GetAnimationCurve(curveName) end
 ---@field sceneObjectsConfig Tovela.SymbolSceneObjectTemplate[]
 ---@field txtsConfig Tovela.SymbolTxtTemplate[]
 ---@field textsOldConfig Tovela.SymbolTextOldTemplate[]
+---@field commonSlotSymblId integer
+---@field reelIndex integer
+---@field imageDict table<string, Engine.Image>
+---@field sceneObjectDict table<string, Engine.GameObject>
+---@field txtDict table<string, Engine.RichLabel>
+---@field textOldDict table<string, Engine.Text>
 Tovela.CommonSlotSymbol = {}
 ---@param name string
 ---@return Engine.Image
@@ -4122,6 +4128,7 @@ function Tovela.CommonSlotSymbol:GetTextOld(name) end
 ---one reel of a common-family board: its cells and curves
 ---@class Tovela.CommonSlotSymbolList : Engine.Behaviour
 ---@field list Tovela.CommonSlotSymbol[]
+---@field curveConfig Tovela.CommonSlotReelCurveConfig
 Tovela.CommonSlotSymbolList = {}
 ---@return integer
 function Tovela.CommonSlotSymbolList:GetLength() end

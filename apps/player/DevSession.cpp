@@ -53,7 +53,10 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-DevSession::DevSession(const PlayerOptions& options) : options_(options), errorsSeen_(LuaManager::uncaughtErrors()) {
+DevSession::DevSession(const PlayerOptions& options)
+    : options_(options),
+      terminal_(std::make_shared<PlayerTerminal>(isatty(STDOUT_FILENO) != 0)),
+      errorsSeen_(LuaManager::uncaughtErrors()) {
     std::error_code ec;
     source_ = fs::weakly_canonical(options.devSource, ec).string();
     package_ = (fs::path(options.cacheDir) / "package").string();
@@ -62,14 +65,12 @@ DevSession::DevSession(const PlayerOptions& options) : options_(options), errors
 DevSession::~DevSession() = default;
 
 void DevSession::Say(const std::string& line) const {
-    if (view_) view_->BreakBarLine();
-    std::printf("tovela-player: dev: %s\n", line.c_str());
-    std::fflush(stdout);
+    terminal_->Line("tovela-player: dev: " + line);
 }
 
 bool DevSession::Begin() {
     if (Status s = watcher_.Start(source_); !s) {
-        std::fprintf(stderr, "tovela-player: %s\n", s.error().c_str());
+        terminal_->Line("tovela-player: " + s.error(), true);
         return false;
     }
     // Scripts come from the tree itself, so a script edit needs no bundle to reach the game.
@@ -92,11 +93,10 @@ bool DevSession::Build() {
     build.incremental = true;
     Pack::BuildSummary summary;
     bool ok = plan && Pack::PackageBuilder::Build(*plan, package_, build, d, &summary);
-    if (view_) view_->BreakBarLine();
     // Warnings once each: they stand until the tree changes, and a rebuild need not repeat them.
     for (const auto& w : d.warnings)
-        if (warningsShown_.insert(w).second) std::printf("tovela-player: dev: warning: %s\n", w.c_str());
-    for (const auto& e : d.errors) std::printf("tovela-player: dev: error: %s\n", e.c_str());
+        if (warningsShown_.insert(w).second) terminal_->Line("tovela-player: dev: warning: " + w);
+    for (const auto& e : d.errors) terminal_->Line("tovela-player: dev: error: " + e);
     buildBroken_ = !ok;
     if (!ok) {
         Say("the build failed; the game waits for the next save");
@@ -111,8 +111,8 @@ bool DevSession::Build() {
 
 void DevSession::Boot() {
     scene_ = FirstScene::Load();
-    view_ = std::make_unique<LoadingScreenView>(scene_->launch, options_.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
-    UseTerminalBelowTheBar(*view_, LogLevelOf(options_.logLevel));
+    view_ = std::make_unique<LoadingScreenView>(scene_->launch, options_.autoConfirmSeconds, terminal_);
+    UseTerminalBelowTheBar(terminal_, LogLevelOf(options_.logLevel));
 }
 
 void DevSession::Restart() {

@@ -21,6 +21,7 @@
 
 #include "FirstScene.h"
 #include "PlayerOptions.h"
+#include "PlayerTerminal.h"
 #include "SourceWatcher.h"
 
 namespace Tovela::Player {
@@ -57,6 +58,8 @@ private:
     std::string source_, package_;
     SourceWatcher watcher_;
     std::optional<FirstScene> scene_;
+    // Shared by the views of successive boots and the log sink, which may outlive a view.
+    std::shared_ptr<PlayerTerminal> terminal_;
     std::unique_ptr<LoadingScreenView> view_;
     std::set<std::string> warningsShown_;
     bool buildBroken_ = false;

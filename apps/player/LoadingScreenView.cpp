@@ -1,6 +1,5 @@
 #include "LoadingScreenView.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "launch/GameLaunch.h"
@@ -20,20 +19,15 @@ bool Shown(Engine::GameObject* go) { return go && go->activeInHierarchy(); }
 std::string TextOf(const Engine::Ref<Engine::Text>& t) { return t ? t->text() : std::string(); }
 }  // namespace
 
-LoadingScreenView::LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds, bool tty)
-    : launch_(launch), autoConfirm_(autoConfirmSeconds), tty_(tty) {
+LoadingScreenView::LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds,
+                                     std::shared_ptr<PlayerTerminal> terminal)
+    : launch_(launch), autoConfirm_(autoConfirmSeconds), terminal_(std::move(terminal)) {
     hook_ = Engine::Runtime::Get().AddFrameHook(Engine::FramePhase::EndOfFrame, [this] { Refresh(); });
 }
 
 LoadingScreenView::~LoadingScreenView() {
     Engine::Runtime::Get().RemoveFrameHook(hook_);
-    EndBarLine();
-}
-
-void LoadingScreenView::EndBarLine() {
-    if (barLineOpen_ && tty_) std::printf("\n");
-    barLineOpen_ = false;
-    std::fflush(stdout);
+    terminal_->EndBarLine();
 }
 
 void LoadingScreenView::PrintBar(const std::string& label, float value, const std::string& status) {
@@ -44,13 +38,7 @@ void LoadingScreenView::PrintBar(const std::string& label, float value, const st
     std::string line = "[" + bar + "] " + label + (status.empty() ? "" : "  " + status);
     if (line == lastBar_) return;
     lastBar_ = line;
-    if (tty_) {
-        std::printf("\r%-78s", line.c_str());
-        barLineOpen_ = true;
-    } else {
-        std::printf("%s\n", line.c_str());
-    }
-    std::fflush(stdout);
+    terminal_->Bar(line);
 }
 
 void LoadingScreenView::Refresh() {
@@ -65,11 +53,7 @@ void LoadingScreenView::Refresh() {
     if (Engine::Time::frameCount() == seenFrame_) return;
 
     bool waiting = ui->waiting && Shown(ui->waiting.Get());
-    if (waiting && !waitingShown_) {
-        EndBarLine();
-        std::printf("[loading] waiting for the update server...\n");
-        std::fflush(stdout);
-    }
+    if (waiting && !waitingShown_) terminal_->Line("[loading] waiting for the update server...");
     waitingShown_ = waiting;
 
     std::string status = TextOf(ui->status);
@@ -78,56 +62,26 @@ void LoadingScreenView::Refresh() {
     if (slider && Shown(slider->gameObject())) {
         PrintBar(TextOf(ui->textSliderValueShow), slider->value(), status);
     } else if (!status.empty() && status != lastStatus_) {
-        EndBarLine();
-        std::printf("[loading] %s\n", status.c_str());
+        terminal_->Line("[loading] " + status);
     }
     lastStatus_ = status;
 
     bool panel = ui->tipsPanel && Shown(ui->tipsPanel.Get());
     if (panel && !panelShown_) {
-        EndBarLine();
         ++panelsShown_;
         lastPanel_ = TextOf(ui->panelTips);
         bool canCancel = ui->cancel && Shown(ui->cancel->gameObject());
-        std::printf("[panel] %s  [%s]%s\n", lastPanel_.c_str(), TextOf(ui->BtnConfirmText).c_str(),
-                    canCancel ? " [cancel]" : "");
-        std::fflush(stdout);
+        terminal_->Line("[panel] " + lastPanel_ + "  [" + TextOf(ui->BtnConfirmText) + "]" + (canCancel ? " [cancel]" : ""));
         panelSince_ = Engine::Time::realtimeSinceStartupAsDouble();
     }
     panelShown_ = panel;
     if (panel && autoConfirm_ >= 0 &&
         Engine::Time::realtimeSinceStartupAsDouble() - panelSince_ >= autoConfirm_) {
-        std::printf("[panel] confirm pressed\n");
-        std::fflush(stdout);
+        terminal_->Line("[panel] confirm pressed");
         panelShown_ = false;
         if (ui->confirm) ui->confirm->onClick.Invoke();
         else ui->OnClickConfirm();
     }
-}
-
-namespace {
-
-// On a terminal the bar is redrawn in place; a log line must start below it, not after it.
-class BelowTheBar : public Engine::TerminalSink {
-public:
-    BelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum)
-        : TerminalSink(minimum), view_(view), minimum_(minimum) {}
-    void Write(Engine::LogLevel level, std::string_view line) override {
-        if (level < minimum_) return;
-        view_.BreakBarLine();
-        TerminalSink::Write(level, line);
-    }
-
-private:
-    LoadingScreenView& view_;
-    Engine::LogLevel minimum_;
-};
-
-}  // namespace
-
-void UseTerminalBelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum) {
-    Engine::Log::ClearSinks();
-    Engine::Log::AddSink(std::make_shared<BelowTheBar>(view, minimum));
 }
 
 }  // namespace Tovela::Player

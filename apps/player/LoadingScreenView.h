@@ -4,9 +4,10 @@
 // the panel's confirm button, so the view presses it after a pause, as a patient player would.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/engine/Log.h"
+#include "PlayerTerminal.h"
 #include "platform/engine/Ref.h"
 
 namespace Tovela {
@@ -18,14 +19,15 @@ namespace Tovela::Player {
 
 class LoadingScreenView {
 public:
-    // autoConfirmSeconds < 0: never press confirm.
-    LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds, bool tty);
+    // autoConfirmSeconds < 0: never press confirm. Everything the view prints goes to `terminal`.
+    LoadingScreenView(GameLaunch* launch, double autoConfirmSeconds, std::shared_ptr<PlayerTerminal> terminal);
     ~LoadingScreenView();
 
     // Called once per frame, after the frame's logic.
     void Refresh();
     // Ends a bar line left open for redrawing, so that other output starts below it.
-    void BreakBarLine() { EndBarLine(); }
+    void BreakBarLine() { terminal_->EndBarLine(); }
+    const std::shared_ptr<PlayerTerminal>& terminal() const { return terminal_; }
     int panelsShown() const { return panelsShown_; }
     // The progress bar is up and part way (neither empty nor full): a download is under way.
     bool downloading() const { return barValue_ > 0 && barValue_ < 1; }
@@ -33,14 +35,12 @@ public:
 
 private:
     void PrintBar(const std::string& label, float value, const std::string& status);
-    void EndBarLine();
 
     Engine::Ref<GameLaunch> launch_;
     double autoConfirm_;
-    bool tty_;
+    std::shared_ptr<PlayerTerminal> terminal_;
     int hook_ = 0;
     std::string lastBar_;
-    bool barLineOpen_ = false;
     bool waitingShown_ = false;
     bool panelShown_ = false;
     double panelSince_ = 0;
@@ -50,9 +50,5 @@ private:
     long long seenFrame_ = -1;
     float barValue_ = -1;  // the bar's value while it is shown, else -1
 };
-
-// Replaces the log's sinks with the terminal at `minimum`, each line starting below the bar the
-// view may have left open for redrawing.
-void UseTerminalBelowTheBar(LoadingScreenView& view, Engine::LogLevel minimum);
 
 }  // namespace Tovela::Player

@@ -215,6 +215,13 @@ Engine::LogLevel LogLevelOf(const std::string& name) {
     return name == "error" ? Engine::LogLevel::Error : name == "warning" ? Engine::LogLevel::Warning : Engine::LogLevel::Info;
 }
 
+std::string WritableDirectoryOf(const PlayerOptions& o) {
+    std::error_code ec;
+    if (o.devSource.empty() || o.dataDirGiven) return fs::absolute(o.dataDir, ec).lexically_normal().string();
+    const std::string cache = o.cacheDir.empty() ? DefaultCacheDir(o.devSource) : o.cacheDir;
+    return (fs::absolute(cache, ec).lexically_normal() / "data").string();
+}
+
 bool ApplyOptions(PlayerOptions& o) {
     Engine::Log::ClearSinks();
     Engine::Log::AddSink(std::make_shared<Engine::TerminalSink>(LogLevelOf(o.logLevel)));
@@ -250,7 +257,7 @@ bool ApplyOptions(PlayerOptions& o) {
                                              "choose one beside it (--cache)");
         o.cacheDir = cache.string();
         package = cache / "package";
-        if (!o.dataDirGiven) data = cache / "data";
+        data = WritableDirectoryOf(o);
     }
 
     if (o.fresh) fs::remove_all(data, ec);

@@ -60,6 +60,11 @@ Engine::LogLevel LogLevelOf(const std::string& name);
 // Parses argv; on a usage error prints it and returns false with exitCode set.
 bool ParseOptions(int argc, char** argv, PlayerOptions& out, int& exitCode);
 
+// The writable directory a run with these options uses: --data-dir, except in development mode
+// without --data-dir, where it is the "data" folder of the cache (--cache, or the default cache
+// of the source tree). --events reads the journal from the same place the run wrote it.
+std::string WritableDirectoryOf(const PlayerOptions& options);
+
 // Sets the screen (and the device behind it, when one is asked for) from the options.
 void ApplyScreen(const PlayerOptions& options);
 

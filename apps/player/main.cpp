@@ -34,9 +34,10 @@ namespace {
 
 int RunBoot(const PlayerOptions& options, LoopHooks hooks, PlayerPictures& pictures) {
     FirstScene scene = FirstScene::Load();
-    LoadingScreenView view(scene.launch, options.autoConfirmSeconds, isatty(STDOUT_FILENO) != 0);
+    auto terminal = std::make_shared<PlayerTerminal>(isatty(STDOUT_FILENO) != 0);
+    LoadingScreenView view(scene.launch, options.autoConfirmSeconds, terminal);
     pictures.WatchDownload([&] { return view.downloading(); });
-    UseTerminalBelowTheBar(view, LogLevelOf(options.logLevel));
+    UseTerminalBelowTheBar(terminal, LogLevelOf(options.logLevel));
     hooks.whyNotDone = [&] { return WhyBootNotDone(scene, view); };
     int code = RunFrames(options, hooks);
     view.BreakBarLine();
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     PlayerOptions options;
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
-    if (options.printEvents) return PrintEvents(options.dataDir);
+    if (options.printEvents) return PrintEvents(WritableDirectoryOf(options));
     // The input script is part of the set-up: a broken one is refused before anything is made.
     std::optional<InputScript> input;
     if (!options.inputFile.empty()) {

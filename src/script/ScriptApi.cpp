@@ -91,8 +91,8 @@ std::string ScriptApi::ReferenceMarkdown() {
             if (list.empty()) return;
             out << title << ":\n\n";
             for (auto& p : list)
-                out << "- `" << p.name << "`: " << (p.type ? p.type() : "any") << (p.set ? " (read/write)" : " (read only)")
-                    << "\n";
+                out << "- `" << p.name << "`: " << (p.type ? p.type() : "any") << (p.set ? " (read/write" : " (read only")
+                    << (p.reflective && !d->reflective ? ", through the reflection fallback)" : ")") << "\n";
             out << "\n";
         };
         auto methods = [&](const char* title, const std::vector<Engine::LuaMethod>& list, const char* sep) {

@@ -134,6 +134,20 @@ public:
     LuaClass& ReadOnlyField(const char* name, V T::*member) {
         return Property(name, [member](const T& o) -> const V& { return o.*member; });
     }
+    // Members of a type with glue that scripts reach through the reflection fallback: the
+    // reference lists them as such, beside the glue.
+    template <class V>
+    LuaClass& ReflectiveField(const char* name, V T::*member) {
+        Field(name, member);
+        d_.properties.back().reflective = true;
+        return *this;
+    }
+    template <class V>
+    LuaClass& ReflectiveReadOnlyField(const char* name, V T::*member) {
+        ReadOnlyField(name, member);
+        d_.properties.back().reflective = true;
+        return *this;
+    }
     template <class G>
     LuaClass& Property(const char* name, G getter) {
         AddProperty(d_.properties, name, MakeGetter<true>(std::move(getter)), nullptr, &GetterType<G, true>);
@@ -188,7 +202,7 @@ private:
     }
     void AddProperty(std::vector<LuaProperty>& list, const char* name, std::unique_ptr<LuaGetter> g,
                             std::unique_ptr<LuaSetter> s, std::string (*type)()) {
-        list.push_back(LuaProperty{name, std::move(g), std::move(s), type, {}, nullptr});
+        list.push_back(LuaProperty{name, std::move(g), std::move(s), type, {}, nullptr, false});
     }
     LuaTypeDesc& d_;
 };

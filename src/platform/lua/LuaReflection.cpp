@@ -82,7 +82,7 @@ private:
 void LuaReflection::AddFieldProperties(LuaTypeDesc& desc, const TypeInfo& info) {
     for (auto& f : info.fields) {
         desc.properties.push_back(LuaProperty{f.name, std::make_unique<FieldGetter>(&f),
-                                              std::make_unique<FieldSetter>(&f), KindNameFn(f.kind), {}, nullptr});
+                                              std::make_unique<FieldSetter>(&f), KindNameFn(f.kind), {}, nullptr, true});
     }
 }
 

@@ -80,6 +80,9 @@ struct LuaProperty {
     std::string (*type)() = nullptr;
     std::string doc;
     const LuaTypeDesc* owner = nullptr;
+    // A member of a type with glue that the reference lists as reached through the reflection
+    // fallback rather than the glue.
+    bool reflective = false;
 };
 
 class LuaTypeDesc {

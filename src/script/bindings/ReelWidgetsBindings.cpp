@@ -1,7 +1,8 @@
 // Script registrations for the slot reels and the fly effects. CommonSlotSymbolList and
-// CommonSlotSymbol have glue with exactly the members the game scripts call; every other
-// widget of the family is marked as reached through the reflection fallback, with all its
-// operations and fields listed so that the reference shows them. Registering a component type
+// CommonSlotSymbol have glue with exactly the members the game scripts call, and their other
+// fields are marked as reached through the reflection fallback; every other widget of the
+// family is marked so as a whole, with all its operations and fields listed so that the
+// reference shows them. Registering a component type
 // here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
@@ -94,7 +95,14 @@ void RegisterCommonFamily() {
         .Field("imagesConfig", &CommonSlotSymbol::imagesConfig)
         .Field("sceneObjectsConfig", &CommonSlotSymbol::sceneObjectsConfig)
         .Field("txtsConfig", &CommonSlotSymbol::txtsConfig)
-        .Field("textsOldConfig", &CommonSlotSymbol::textsOldConfig);
+        .Field("textsOldConfig", &CommonSlotSymbol::textsOldConfig)
+        .ReflectiveField("commonSlotSymblId", &CommonSlotSymbol::commonSlotSymblId)
+        .ReflectiveField("reelIndex", &CommonSlotSymbol::reelIndex)
+        // Filled on creation from the four lists; scripts change the lists, not these.
+        .ReflectiveReadOnlyField("imageDict", &CommonSlotSymbol::imageDict)
+        .ReflectiveReadOnlyField("sceneObjectDict", &CommonSlotSymbol::sceneObjectDict)
+        .ReflectiveReadOnlyField("txtDict", &CommonSlotSymbol::txtDict)
+        .ReflectiveReadOnlyField("textOldDict", &CommonSlotSymbol::textOldDict);
     LuaClass<CommonSlotSymbolList>("Tovela", "CommonSlotSymbolList", "one reel of a common-family board: its cells and curves")
         .Base<Behaviour>()
         .Method("GetLength", &CommonSlotSymbolList::GetLength)
@@ -102,7 +110,8 @@ void RegisterCommonFamily() {
         .Method("Add", &CommonSlotSymbolList::Add, "target")
         .Method("GetItem", &CommonSlotSymbolList::GetItem, "index")
         .Method("GetCurve", &CommonSlotSymbolList::GetCurve, "name")
-        .Field("list", &CommonSlotSymbolList::list);
+        .Field("list", &CommonSlotSymbolList::list)
+        .ReflectiveField("curveConfig", &CommonSlotSymbolList::curveConfig);
     LuaClass<CommonSlotReelCurveConfig>("Tovela", "CommonSlotReelCurveConfig", "the named motion curves of a board")
         .Base<Behaviour>()
         .Reflective()

@@ -65,6 +65,22 @@ TEST_F(DemoTest, PlayerTakesPushMessagesAndThePageAddressAndPrintsTheJournal) {
     EXPECT_NE(events.out.find("appsflyer  event  af_login  {\"method\":\"guest\"}"), std::string::npos) << events.out;
     EXPECT_NE(events.out.find("share_text  come and play"), std::string::npos) << events.out;
     EXPECT_EQ(events.out.find("dev-key"), std::string::npos);
+
+    // Development mode keeps its writable directory in its cache, and --events looks there.
+    const fs::path cache = root_ / "dev-cache";
+    RunResult empty = RunCommand({kPlayer, "--events", "--dev", (root_ / "scripts").string(), "--cache", cache.string()}, root_);
+    EXPECT_EQ(empty.exitCode, 0) << empty.all();
+    EXPECT_NE(empty.out.find("no services journal in " + (cache / "data").string()), std::string::npos) << empty.all();
+    fs::create_directories(cache / "data");
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.is_regular_file()) fs::copy_file(e.path(), cache / "data" / e.path().filename());
+    RunResult dev = RunCommand({kPlayer, "--events", "--dev", (root_ / "scripts").string(), "--cache", cache.string()}, root_);
+    EXPECT_EQ(dev.exitCode, 0) << dev.all();
+    EXPECT_EQ(dev.out, events.out);
+    // An explicit --data-dir still wins in development mode.
+    RunResult given = RunCommand(
+        {kPlayer, "--events", "--dev", (root_ / "scripts").string(), "--cache", cache.string(), "--data-dir", data.string()}, root_);
+    EXPECT_EQ(given.out, events.out);
 }
 
 }  // namespace Tovela::Test

@@ -108,9 +108,103 @@ TEST_F(ReelScriptTest, ABoardTemplateNamesTheWidgetTypesAndScriptsBuildItsGridAt
             tostring(cell:GetId() == cell.gameObject:GetInstanceID()), cell:GetReelIndex(),
             string.format('%.2f', reel:GetCurve('stop'):Evaluate(0.5)), tostring(reel:GetCurve('none')),
             -- fields beyond the glue, through the reflection fallback
-            tostring(cell.commonSlotSymblId == cell:GetId()), cell.reelIndex, reel.curveConfig.name}, ' ')
+            tostring(cell.commonSlotSymblId == cell:GetId()), cell.reelIndex, reel.curveConfig.name,
+            cell.imageDict.icon.name, cell.sceneObjectDict.glow.name, cell.txtDict.win.name,
+            tostring(next(cell.textOldDict))}, ' ')
     )"),
-              "Icon Win Glow nil nil 1 icon true 2 1.25 nil true 2 Board(Clone)");
+              "Icon Win Glow nil nil 1 icon true 2 1.25 nil true 2 Board(Clone) Icon Glow Win nil");
+}
+
+// Every widget type is named in content (the program's own as "Tovela.<Type>" too), starts with
+// the defaults of its table whether read from a template or added by a script, and scripts
+// read each of its fields through the glue or the reflection fallback.
+TEST_F(ReelScriptTest, EveryWidgetIsCreatableByNameAndStartsWithItsDefaults) {
+    const char* kTypes[] = {"Tovela.SlotCommonCreator", "Tovela.ZeusReelCreator", "Tovela.CommonSlotSymbolList",
+                            "Tovela.CommonSlotSymbol", "Tovela.CommonSlotReelCurveConfig", "Tovela.ZeusReel",
+                            "Tovela.ZeusSymbol", "Tovela.SkelecionGraphicUtil", "Tovela.SlotReelMgr",
+                            "Tovela.SlotReelConfig", "Tovela.Symbol", "Tovela.SlotRespinConfig", "Tovela.FlyTool",
+                            "Tovela.FlyToolAnimationCurve", "Tovela.FlyCurveTool", "Tovela.BezierFly", "DoTest", "DoFly"};
+    std::string doc = R"({"format": 1, "root": {"name": "Widgets", "children": [)";
+    for (const char* type : kTypes)
+        doc += std::string(type == kTypes[0] ? "" : ", ") + R"({"name": ")" + type + R"(", "components": [{"type": ")" +
+               type + R"("}]})";
+    doc += "]}}";
+    std::string error;
+    trees = TemplateReader::Read(doc, "widgets.prefab.json", nullptr, &error);
+    ASSERT_EQ(trees.size(), 1u) << error;
+    env->Global().Set("loaded", Object::Instantiate(trees[0].get()));
+
+    // Numbers as written; 'nil' for references; '#n' for lists; 'keys n' for curves.
+    EXPECT_EQ(Eval(R"(
+        local timing = {reelCount = 6, reelItemCount = 5, reelWidth = 0, ReelParent = 'nil', symbolTemplate = 'nil',
+            reelTemplate = 'nil', reelTimeInterval = 0.04, reelDisappearTimeInterval = 0.04, waitDisappearReelTime = 1,
+            waitFastDisappearReelTime = 1, showSymbolTimeInterval = 0.05, disappearSymbolTimeInterval = 0.04,
+            showTimeLength = 0.75, showCurve = 'keys 0', disappearTimeLength = 0.75, disappearCurve = 'keys 0',
+            showFastTimeLength = 0.75, showwFastCurve = 'keys 0', disappearFastTimeLength = 0.75,
+            disappearFastCurve = 'keys 0', waitForBoomEffect = 0.4, showBoomEffectTimeLength = 0.5,
+            reelStopWaitShowPaytable = 1.2}
+        local common = {creator = 'nil', StableToClearTime = 1, ClearToFiLLTime = 1, afterClearSameSymbolInTime = 1,
+            afterClearSameSymbolInCurve = 'keys 0', freespinFinishToResultPanel = 1}
+        for k, v in pairs(timing) do common[k] = v end
+        local curves = {startCurve = 'keys 0', loopCurve = 'keys 0', endCurve = 'keys 0'}
+        local defaults = {
+            SlotCommonCreator = common,
+            ZeusReelCreator = timing,
+            CommonSlotSymbolList = {list = '#0', curveConfig = 'nil'},
+            CommonSlotSymbol = {reelIndex = 0, imagesConfig = '#0', sceneObjectsConfig = '#0', txtsConfig = '#0',
+                textsOldConfig = '#0', imageDict = '#0', sceneObjectDict = '#0', txtDict = '#0', textOldDict = '#0'},
+            CommonSlotReelCurveConfig = {curveConfig = '#0', dict = '#0'},
+            ZeusReel = {creator = 'nil', list = '#0'},
+            ZeusSymbol = {creator = 'nil', index = -1, symbolId = 0, tool = 'nil', rigParent = 'nil', rig = 'nil',
+                icon = 'nil'},
+            SkelecionGraphicUtil = {skelecionGraphic = 'nil', times = 'nil', flyTool = 'nil'},
+            SlotReelMgr = {reelCount = 0, reelWidth = 0, symbolHeight = 0, symbolWidth = 0, playDelay = 0,
+                startCurve = 'keys 0', loopCurve = 'keys 0', wild3Curve = 'keys 0', startSpeed = 0, loopSpeed = 0,
+                endSpeed = 0, isStop = 'false'},
+            SlotReelConfig = {reelMgr = 'nil', symbls = '#0', symbolHeight = 0, symbolWidth = 0, startSpeed = 0,
+                loopSpeed = 0, endSpeed = 0, startCurve = 'keys 0', loopCurve = 'keys 0', endCurve = 'keys 0',
+                wild3Curve = 'keys 0', index = 0},
+            Symbol = {skelecionGraphic = 'nil', rect = 'nil', symbolMultpl = 1, icon = 'nil', bg = 'nil',
+                symbolId = "''", child = 'nil'},
+            SlotRespinConfig = curves,
+            FlyTool = {ease = 22, tween = 'nil'},
+            FlyToolAnimationCurve = {curve = 'keys 0', tween = 'nil'},
+            FlyCurveTool = {Curve = 'keys 0', tween = 'nil'},
+            BezierFly = {ease = 0, tween = 'nil'},
+            DoTest = {flyItem = 'nil', start = 'nil', target = 'nil', time = 0},
+            DoFly = {dotest = '#0'},
+        }
+        local function show(v)
+            if v == nil then return 'nil' end
+            local t = type(v)
+            if t == 'number' then return string.format('%.2f', v) end
+            if t == 'boolean' then return tostring(v) end
+            if t == 'string' then return "'" .. v .. "'" end
+            if t == 'table' then return '#' .. #v end
+            return 'keys ' .. v.length
+        end
+        local wrong, checked = {}, 0
+        for _, where in ipairs({'loaded', 'added'}) do
+            for type, fields in pairs(defaults) do
+                local c
+                if where == 'loaded' then
+                    c = loaded.transform:Find((type:find('^Do') and '' or 'Tovela.') .. type).gameObject:GetComponent(type)
+                else
+                    -- an object of its own, so that a lookup on creation finds nothing
+                    c = Engine.GameObject.Create(type):AddComponent(type)
+                end
+                for field, want in pairs(fields) do
+                    want = (_G.type(want) == 'number') and show(want) or want
+                    local got = show(c[field])
+                    checked = checked + 1
+                    if got ~= want then wrong[#wrong + 1] = where .. ' ' .. type .. '.' .. field .. ' = ' .. got end
+                end
+            end
+        end
+        table.sort(wrong)
+        return checked .. ' checked; wrong: ' .. table.concat(wrong, ', ')
+    )"),
+              "248 checked; wrong: ");
 }
 
 TEST_F(ReelScriptTest, ScriptsEditReelsAndCellsAndANegativeIndexRaisesAnErrorNamingTheReel) {

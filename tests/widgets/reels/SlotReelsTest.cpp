@@ -541,7 +541,9 @@ TEST_F(ReelsTest, TheLayerGivesTheOverlayItsOwnDrawOrderAndLayerZeroDropsTheCanv
         Canvas* canvas = o.root->GetComponentInChildren<Canvas>(true);
         ASSERT_EQ(canvas != nullptr, r.canvasAfterFrame);
         if (!canvas) continue;
-        if (r.brings) EXPECT_EQ(canvas, o.canvas);
+        if (r.brings) {
+            EXPECT_EQ(canvas, o.canvas);
+        }
         EXPECT_TRUE(canvas->overrideSorting);
         EXPECT_EQ(canvas->sortingOrder, r.layer);
     }
