@@ -1551,6 +1551,10 @@ Engine.Rect = {}
 ---@return boolean
 function Engine.Rect:Contains(point) end
 
+---clips the pictures below it to its rectangle
+---@class Engine.RectMask2D : Engine.Behaviour
+Engine.RectMask2D = {}
+
 ---offsets of a rectangle's four edges, in pixels (a copy in scripts)
 ---@class Engine.RectOffset
 ---@field left integer

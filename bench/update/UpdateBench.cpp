@@ -10,7 +10,9 @@
 //                                                clock, beside cp -r of the same folder
 //
 // Our side of each runs in a child process of its own (this binary again), so the peak memory
-// printed is that of the work alone. Figures are printed, never judged.
+// printed is that of the work alone (the manifest and copy children report their own VmHWM; a
+// peer's rusage also counts what this process held when it spawned it). Figures are printed,
+// never judged.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -77,6 +79,16 @@ Measured RunProgram(std::vector<std::string> args, const std::string& stdoutFile
 }
 
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// This process's own peak resident memory since its exec (VmHWM). The rusage of a spawned
+// child also counts the memory its parent had when it spawned it, which would add the
+// bench's own footprint to the figure.
+double OwnPeakMiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 void Quiet() { Engine::Log::ClearSinks(); }
 
@@ -179,8 +191,12 @@ int ManifestChild(const std::string& dir) {
     Engine::Application::SetPersistentDataPath(dir + "/local");
     auto start = Clock::now();
     auto local = Tovela::GloablVersionTool::ReadLocalVersion(dir + "/local").value_or(nullptr);
-    std::ifstream in(dir + "/remote.csv", std::ios::binary);
-    std::string remoteText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The server's manifest arrives as one body; read it the way a body lands, in one go.
+    std::string remoteText(fs::file_size(dir + "/remote.csv"), '\0');
+    if (std::FILE* f = std::fopen((dir + "/remote.csv").c_str(), "rb")) {
+        remoteText.resize(std::fread(remoteText.data(), 1, remoteText.size(), f));
+        std::fclose(f);
+    }
     auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(remoteText).value_or(nullptr);
     if (!local || !remote) return 1;
     uint64_t total = 0;
@@ -189,7 +205,7 @@ int ManifestChild(const std::string& dir) {
     local->version = remote->version;
     if (!Tovela::GloablVersionTool::SaveLocalVersion(*local)) return 1;
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%.6f %zu\n", seconds, queue->size());
+    std::printf("%.6f %zu %.1f\n", seconds, queue->size(), OwnPeakMiB());
     return 0;
 }
 
@@ -213,17 +229,17 @@ void Manifest(const std::string& work) {
     RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
     const std::string result = work + "/manifest.txt";
     Measured ours = RunProgram({Self(), "manifest-child", work}, result);
-    double inner = -1;
+    double inner = -1, peak = 0;
     size_t changed = 0;
     if (std::FILE* f = std::fopen(result.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %zu", &inner, &changed) != 2) inner = -1;
+        if (std::fscanf(f, "%lf %zu %lf", &inner, &changed, &peak) != 3) inner = -1;
         std::fclose(f);
     }
     write(work + "/local/versions.csv", "1.0.0", false);
     Measured cat = RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
     std::printf("manifest: %zu records (%.1f MiB each file), %zu changed\n", records,
                 static_cast<double>(fs::file_size(work + "/remote.csv")) / (1 << 20), changed);
-    std::printf("  read + read + diff + write   %8.3f s   peak RSS %7.1f MiB  %s\n", inner, ours.peakMiB,
+    std::printf("  read + read + diff + write   %8.3f s   peak RSS %7.1f MiB  %s\n", inner, peak,
                 ours.status == 0 ? "ok" : "FAILED");
     std::printf("  cat of both files            %8.3f s   peak RSS %7.1f MiB\n", cat.seconds, cat.peakMiB);
     if (inner > 0 && cat.seconds > 0) std::printf("  ratio (manifest / cat): %.2f\n", inner / cat.seconds);
@@ -251,7 +267,7 @@ int CopyChild(const std::string& package, const std::string& dataDir) {
         ++frames;
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%.6f %lld\n", seconds, frames);
+    std::printf("%.6f %lld %.1f\n", seconds, frames, OwnPeakMiB());
     return 0;
 }
 
@@ -260,10 +276,10 @@ void Copy(const std::string& package, const std::string& work) {
     RunProgram({"cp", "-r", package, work + "/warm"});  // page cache warm for both sides
     const std::string result = work + "/copy.txt";
     Measured ours = RunProgram({Self(), "copy-child", package, work + "/ours"}, result);
-    double inner = -1;
+    double inner = -1, peak = 0;
     long long frames = 0;
     if (std::FILE* f = std::fopen(result.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %lld", &inner, &frames) != 2) inner = -1;
+        if (std::fscanf(f, "%lf %lld %lf", &inner, &frames, &peak) != 3) inner = -1;
         std::fclose(f);
     }
     fs::remove_all(work + "/cp");
@@ -272,7 +288,7 @@ void Copy(const std::string& package, const std::string& work) {
     for (auto& e : fs::recursive_directory_iterator(package)) files += e.is_regular_file() ? 1 : 0;
     std::printf("first-start copy: %zu shipped files\n", files);
     std::printf("  InitFirstStartGameData   %8.3f s  (%lld frames)  peak RSS %7.1f MiB  %s\n", inner, frames,
-                ours.peakMiB, ours.status == 0 ? "ok" : "FAILED");
+                peak, ours.status == 0 ? "ok" : "FAILED");
     std::printf("  cp -r                    %8.3f s                 peak RSS %7.1f MiB\n", cp.seconds, cp.peakMiB);
     if (inner > 0 && cp.seconds > 0) std::printf("  ratio (copy / cp -r): %.2f\n", inner / cp.seconds);
 }

@@ -1,6 +1,12 @@
 #include "launch/CopyTask.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "launch/BuildConfig.h"
 #include "launch/FileLanding.h"
@@ -8,6 +14,9 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/web/WebRequest.h"
+#include "util/AtomicFile.h"
+#include "util/FileDigest.h"
+#include "util/Md5.h"
 #include "util/ContentPath.h"
 
 using Engine::Log;
@@ -26,6 +35,112 @@ bool CopyTask::MakeSureFolderExists(const std::string& folderPath) {
     return true;
 }
 
+namespace {
+
+enum class LocalCopy { Stored, Unreadable, Mismatch, WriteFailed };
+
+// One read of the whole file (the shipped manifest, which the copy installs last).
+bool ReadAll(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buf[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// Copies a file of a package that lies in a plain folder: read in blocks, each block hashed
+// and written to a temporary file beside the target, which is renamed over the target only
+// when size and digest match the record. One pass over the bytes, no request machinery, and
+// memory bounded by the block whatever the file's size.
+LocalCopy CopyLocalFile(const std::string& source, const std::string& target, const VersionFileInfo* record,
+                        std::string& detail) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        detail = std::strerror(errno);
+        return LocalCopy::Unreadable;
+    }
+    const std::string temp = AtomicFile::TempPathFor(target);
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0 && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    if (out < 0) {
+        detail = "cannot create " + temp + ": " + std::strerror(errno);
+        ::close(in);
+        return LocalCopy::WriteFailed;
+    }
+    // The main thread is the only copier; one block serves every file.
+    static std::vector<char> block(256 * 1024);
+    Md5 md5;
+    uint64_t size = 0;
+    LocalCopy result = LocalCopy::Stored;
+    while (result == LocalCopy::Stored) {
+        ssize_t n = ::read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            detail = std::strerror(errno);
+            result = LocalCopy::Unreadable;
+            break;
+        }
+        if (n == 0) break;
+        md5.Update(block.data(), static_cast<size_t>(n));
+        size += static_cast<uint64_t>(n);
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                detail = "cannot write " + temp + ": " + std::strerror(w < 0 ? errno : EIO);
+                result = LocalCopy::WriteFailed;
+                break;
+            }
+            done += w;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && result == LocalCopy::Stored) {
+        detail = "cannot close " + temp + ": " + std::strerror(errno);
+        result = LocalCopy::WriteFailed;
+    }
+    if (result == LocalCopy::Stored && record) {
+        auto digest = md5.Finish();
+        if (!digest) {
+            detail = digest.error();
+            result = LocalCopy::WriteFailed;
+        } else if (size != record->size) {
+            detail = "size " + std::to_string(size) + " instead of " + std::to_string(record->size);
+            result = LocalCopy::Mismatch;
+        } else if (!FileDigest::SameDigest(*digest, record->md5)) {
+            detail = "MD5 " + *digest + " instead of " + record->md5;
+            result = LocalCopy::Mismatch;
+        }
+    }
+    if (result == LocalCopy::Stored) {
+        if (Status committed = AtomicFile::Commit(temp, target); !committed) {
+            detail = committed.error();
+            result = LocalCopy::WriteFailed;
+        }
+    }
+    if (result != LocalCopy::Stored) AtomicFile::Remove(temp);
+    return result;
+}
+
+}  // namespace
+
+bool CopyTask::PackageIsLocalFolder() {
+    std::error_code ec;
+    return fs::is_directory(Engine::Application::streamingAssetsPath(), ec);
+}
+
 Engine::Task CopyTask::CopyFile(PathAndName config, int /*index*/, int /*count*/, std::shared_ptr<VersionInfo> shipped,
                                 std::shared_ptr<Outcome> outcome) {
     const std::string& root = Engine::Application::persistentDataPath();
@@ -35,10 +150,46 @@ Engine::Task CopyTask::CopyFile(PathAndName config, int /*index*/, int /*count*/
         co_return;
     }
     const std::string source = Engine::Application::streamingAssetsPath() + "/" + config.pathName;
+    const bool isManifest = config.pathName == BuildConfig::versionFileName;
+    if (PackageIsLocalFolder()) {
+        if (!config.path.empty()) {
+            if (auto folder = ContentPath::Resolve(root, config.path)) {
+                MakeSureFolderExists(*folder);
+            } else {
+                Log::Error("refused folder \"" + config.path + "\": " + folder.error());
+            }
+        }
+        if (isManifest) {
+            std::string text;
+            if (!ReadAll(source, text)) {
+                Log::Error(std::string(std::strerror(errno)) + "uri = " + source);
+            } else if (outcome) {
+                outcome->isManifest = true;
+                outcome->manifest = std::move(text);
+            }
+            co_return;
+        }
+        VersionFileInfoPtr record = shipped ? shipped->GetVersionFileInfo(config.pathName) : nullptr;
+        std::string detail;
+        switch (CopyLocalFile(source, *target, record.get(), detail)) {
+            case LocalCopy::Stored:
+                if (outcome) outcome->stored = true;
+                break;
+            case LocalCopy::Unreadable:
+                Log::Error(detail + "uri = " + source);
+                break;
+            case LocalCopy::Mismatch:
+                Log::Error("shipped file " + config.pathName + " does not match its manifest (" + detail + ")");
+                break;
+            case LocalCopy::WriteFailed:
+                Log::Error("cannot copy " + config.pathName + ": " + detail);
+                break;
+        }
+        co_return;
+    }
     std::error_code ec;
     uint64_t size = fs::file_size(source, ec);
     FileLanding landing(*target, ec ? 0 : size);
-    const bool isManifest = config.pathName == BuildConfig::versionFileName;
     auto request = Engine::WebRequest::Get(source);
     if (!isManifest) landing.Prepare(*request);
     co_await request->SendWebRequest();

@@ -25,6 +25,9 @@ public:
     // `index` and `count` say where in the list the file stands.
     static Engine::Task CopyFile(PathAndName config, int index, int count, std::shared_ptr<VersionInfo> shipped,
                                  std::shared_ptr<Outcome> outcome);
+    // True when the package data directory is a plain folder (every platform but Android, whose
+    // package is read through web requests): files are then copied straight from it.
+    static bool PackageIsLocalFolder();
     // Creates the folder when it is missing; false (with an error line) when it cannot.
     static bool MakeSureFolderExists(const std::string& folderPath);
 };

@@ -102,12 +102,8 @@ bool FileLanding::OnPiece(Engine::WebRequest& request, std::string_view piece, b
 bool FileLanding::StartAnswer(Engine::WebRequest& request) {
     answered_ = true;
     if (askedFrom_ == 0 || request.responseCode() != 206) {
-        if (request.responseCode() == 206) {
-            // A part nobody asked for cannot begin a file.
-            Drop();
-            writeError_ = "a partial answer to a request for the whole file";
-            return false;
-        }
+        // The whole file (a 206 to a request for the whole file is taken as it is: the size and
+        // digest check tells whether it was whole).
         if (!Restart()) return false;
         validator_ = ValidatorOf(request);
         return true;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "launch/BuildConfig.h"
+#include "launch/ContentRollback.h"
 #include "launch/CopyTask.h"
 #include "launch/GloablVersionTool.h"
 #include "launch/InitDownLoadGame.h"
@@ -135,6 +136,9 @@ Engine::Task GameLaunch::InitGameSycn() {
         co_await Engine::NextFrame();
         co_return;
     }
+    // Downloaded content that keeps failing to start goes; the check below then copies the
+    // shipped content back.
+    ContentRollback::RollBackIfFailing();
     if (GloablVersionTool::NeedCopy()) {
         if (auto* ui = Loading(uiLoading)) {
             ShowLoadingObject(ui, true);
@@ -226,7 +230,7 @@ Engine::Task GameLaunch::StarGame() {
     AssetBundleMgr::Initialize();
     co_await Engine::NextFrame();
     if (auto* host = ScriptHost::Current()) {
-        host->StartGame();
+        ContentRollback::StartEnded(host->StartGame());
     } else {
         Log::Error("StarGame: no script host, the content's scripts are not started");
     }

@@ -1,5 +1,10 @@
 #include "launch/GloablVersionTool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -28,11 +33,31 @@ std::string LocalManifestPath() {
     return Engine::Application::persistentDataPath() + "/" + BuildConfig::versionFileName;
 }
 
+// One read of the file's size (a manifest of many records is megabytes: no stream iteration).
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (true) {
+        if (done == out.size()) out.resize(done + 4096);  // grew since the stat
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(done);
+    return true;
 }
 
 // The manifest's first line only, without reading its records.
@@ -151,8 +176,10 @@ void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
 bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) {
     // The files this manifest names must be on the disk before the manifest is.
     AtomicFile::SyncWritten();
-    std::string text(CsvText::kBom);
-    text += info.CreateCsvFile();
+    std::string text;
+    text.reserve(CsvText::kBom.size() + info.CsvSizeHint());
+    text = CsvText::kBom;
+    info.AppendCsv(text);
     if (Status written = AtomicFile::WriteDurable(LocalManifestPath(), text); !written) {
         Log::Error("versions.csv save failed: " + written.error());
         return false;

@@ -7,6 +7,7 @@
 #include "launch/AppConfig.h"
 #include "launch/BuildConfig.h"
 #include "launch/ChannelVersion.h"
+#include "launch/ContentRollback.h"
 #include "launch/DownLoadGame.h"
 #include "launch/FileLanding.h"
 #include "launch/GameLaunch.h"
@@ -323,6 +324,13 @@ Status UpdateManager::TakeVersionList(const std::string& text) {
 void UpdateManager::AnswerWithManifest(const VersionInfoPtr& manifest) {
     lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
     remoteVersionInfo = manifest;
+    // A version that failed to start here before is not taken again; a lobby re-check is not
+    // told about it either, or the scripts would restart into the same answer.
+    const std::string installed = localVersionInfo ? localVersionInfo->version : std::string();
+    if (ContentRollback::RefusesUpdate(manifest->version, installed)) {
+        if (!inLobby) UpdateRequestCallBack(false, installed, 0, EUpdateError::None);
+        return;
+    }
     if (inLobby) {
         if (OnInLobbyUpdate) OnInLobbyUpdate();
         return;

@@ -29,21 +29,24 @@ public:
         "game_", "luabytes/game_", "lobby/blueprints/rig_lobby_", "lobby/blueprints/rig_logo",
         "logo_"};
 
-    // Index from path to record that keeps the first-seen order of the paths.
+    // Index from path to record that keeps the first-seen order of the paths. Open addressing
+    // over the positions of `entries()`, with part of each path's hash beside its position: a
+    // lookup compares one path, and indexing copies neither strings nor records.
     class Index {
     public:
-        VersionFileInfoPtr Find(const std::string& path) const;
+        VersionFileInfoPtr Find(std::string_view path) const;
         void Set(const VersionFileInfoPtr& info);
         void Clear();
-        void Reserve(size_t n) { pos_.reserve(n); order_.reserve(n); }
+        void Reserve(size_t n);
         bool empty() const { return order_.empty(); }
         size_t size() const { return order_.size(); }
         const std::vector<VersionFileInfoPtr>& entries() const { return order_; }
 
     private:
-        // Keys view the path of the record they index (paths never change once a record
-        // exists), so indexing copies no strings.
-        std::unordered_map<std::string_view, size_t> pos_;
+        // Slot i holds (hash >> 32) << 32 | (position + 1); 0 is empty.
+        size_t Probe(std::string_view path, uint64_t hash) const;
+        void Rehash(size_t slots);
+        std::vector<uint64_t> slots_;
         std::vector<VersionFileInfoPtr> order_;
     };
 
@@ -57,6 +60,8 @@ public:
 
     // Parses manifest text. A three-field record gets the manifest's version when
     // `threeFieldTakesManifestVersion` is set (the local reader), an empty one otherwise.
+    // The records of one parse live in one block (each record pointer shares its ownership),
+    // so a manifest of many files costs one allocation for its records, not one per record.
     static ParseResult Parse(std::string_view text, bool threeFieldTakesManifestVersion);
 
     void AddFileInfo(VersionFileInfoPtr info) { infoList.push_back(std::move(info)); }
@@ -75,6 +80,10 @@ public:
     // The manifest as CSV text in the file layout (without the byte-order mark, which the
     // saver puts in front).
     std::string CreateCsvFile() const;
+    // The same text appended to `out` (the saver writes the mark and the text in one buffer).
+    void AppendCsv(std::string& out) const;
+    // About how many bytes the CSV text takes, to reserve.
+    size_t CsvSizeHint() const;
 
     const Index& infoDict() const { return infoDict_; }
 

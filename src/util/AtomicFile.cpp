@@ -1,6 +1,7 @@
 #include "util/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +29,49 @@ std::atomic<unsigned long> g_counter{0};
 std::vector<std::string>& Pending() {
     static std::vector<std::string> pending;
     return pending;
+}
+
+void FlushPaths(const std::vector<std::string>& paths);
+
+// A batch of landed files being flushed on a helper thread while more files arrive, so the
+// barrier before the manifest only waits for the rest. At most one batch is in flight; its
+// thread is joined before the next barrier (and at exit).
+class BackgroundFlush {
+public:
+    static constexpr size_t kBatch = 256;
+    ~BackgroundFlush() { Wait(); }
+    // Hands the pending files over when a batch is full and the previous one has finished.
+    void Offer(std::vector<std::string>& pending) {
+        if (pending.size() < kBatch) return;
+        if (worker_.joinable()) {
+            if (!done_.load(std::memory_order_acquire)) return;
+            worker_.join();
+        }
+        done_.store(false, std::memory_order_relaxed);
+        worker_ = std::thread([this, batch = std::move(pending)] {
+            FlushPaths(batch);
+            done_.store(true, std::memory_order_release);
+        });
+        pending.clear();
+    }
+    void Wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    std::thread worker_;
+    std::atomic<bool> done_{true};
+};
+
+BackgroundFlush& Background() {
+    static BackgroundFlush flush;
+    return flush;
+}
+
+void Landed(const std::string& target) {
+    auto& pending = Pending();
+    pending.push_back(target);
+    Background().Offer(pending);
 }
 
 void SyncPath(const char* path, int flags) {
@@ -84,7 +130,7 @@ Status WriteImpl(const std::string& target, std::string_view bytes, bool durable
     if (durable) {
         SyncFolderOf(target);
     } else {
-        Pending().push_back(target);
+        Landed(target);
     }
     return {};
 }
@@ -108,31 +154,66 @@ Status AtomicFile::WriteDurable(const std::string& target, std::string_view byte
 Status AtomicFile::Commit(const std::string& tempPath, const std::string& target) {
     TRY(EnsureParent(target));
     if (::rename(tempPath.c_str(), target.c_str()) != 0) return SystemError("cannot rename over", target, errno);
-    Pending().push_back(target);
+    Landed(target);
     return {};
 }
 
-void AtomicFile::SyncWritten() {
-    auto& pending = Pending();
-    std::unordered_set<std::string> folders;
-    // In batches: first every file's write-back is started, then each is waited for, so the
-    // disk sees one stream of writes instead of one round trip per file.
-    constexpr size_t kBatch = 256;
-    for (size_t at = 0; at < pending.size(); at += kBatch) {
-        std::vector<int> fds;
-        for (size_t i = at; i < std::min(pending.size(), at + kBatch); ++i) {
-            folders.insert(fs::path(pending[i]).parent_path().string());
-            int fd = ::open(pending[i].c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            fds.push_back(fd);
-        }
-        for (int fd : fds) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+namespace {
+
+void FlushPaths(const std::vector<std::string>& pending) {
+    if (pending.empty()) return;
+    // Per file system: a few files are flushed one by one; a large batch (an update of
+    // thousands of files) gets one barrier for the whole file system instead, because every
+    // fsync of its own costs a journal commit and a batch of them costs far more than one
+    // syncfs. The batch's folders (their renames) are covered by that barrier as well.
+    constexpr size_t kOneBarrierFrom = 64;
+    std::unordered_map<dev_t, std::vector<size_t>> byDevice;
+    std::unordered_map<dev_t, std::string> folderOf;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        struct stat st {};
+        if (::stat(pending[i].c_str(), &st) != 0) continue;
+        byDevice[st.st_dev].push_back(i);
+        folderOf.emplace(st.st_dev, fs::path(pending[i]).parent_path().string());
     }
-    for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (const auto& [device, files] : byDevice) {
+        if (files.size() >= kOneBarrierFrom) {
+            const std::string& folder = folderOf[device];
+            int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool synced = ::syncfs(fd) == 0;
+                ::close(fd);
+                if (synced) continue;
+            }
+        }
+        std::unordered_set<std::string> folders;
+        // In batches: first every file's write-back is started, then each is waited for, so the
+        // disk sees one stream of writes instead of one round trip per file.
+        constexpr size_t kBatch = 256;
+        for (size_t at = 0; at < files.size(); at += kBatch) {
+            std::vector<int> fds;
+            for (size_t k = at; k < std::min(files.size(), at + kBatch); ++k) {
+                const std::string& path = pending[files[k]];
+                folders.insert(fs::path(path).parent_path().string());
+                int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) continue;
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                fds.push_back(fd);
+            }
+            for (int fd : fds) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        for (const auto& folder : folders) SyncPath(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    }
+}
+
+}  // namespace
+
+void AtomicFile::SyncWritten() {
+    Background().Wait();
+    auto& pending = Pending();
+    FlushPaths(pending);
     pending.clear();
 }
 

@@ -5,7 +5,10 @@
 // Durability is paid once per manifest rather than per file: the files landed since the last
 // manifest are remembered, `SyncWritten` flushes them (and their folders) before a manifest that
 // names them replaces the old one, and `WriteDurable` (for the manifest itself) flushes the file
-// and its folder. Only our own files are flushed, never the whole file system.
+// and its folder. A few files are flushed one by one; a large batch gets one barrier for its
+// file system (syncfs), since a flush per file costs a journal commit each. While files keep
+// landing, every full batch of them (256) is flushed on a helper thread, so the barrier before
+// the manifest mostly waits for work already done.
 #pragma once
 
 #include <string>
@@ -30,7 +33,8 @@ public:
     // Renames a finished temporary file over its target (creating the target's folders).
     static Status Commit(const std::string& tempPath, const std::string& target);
 
-    // Flushes every file landed by `Write` or `Commit` since the last call, and their folders.
+    // Flushes every file landed by `Write` or `Commit` since the last call, and their folders:
+    // one by one for a few, with one syncfs per file system for a batch of 64 or more.
     static void SyncWritten();
     static size_t PendingSyncCount();
     // Removes temporary files below `root` left by processes that are gone; returns how many.

@@ -44,6 +44,14 @@ CsvText::Reader::Reader(std::string_view text) : text_(text) {
 
 bool CsvText::Reader::Next(std::vector<std::string>& fields) {
     fields.clear();
+    if (!Next(views_, scratch_)) return false;
+    fields.reserve(views_.size());
+    for (auto v : views_) fields.emplace_back(v);
+    return true;
+}
+
+bool CsvText::Reader::Next(std::vector<std::string_view>& fields, std::string& scratch) {
+    fields.clear();
     if (ended_ || pos_ >= text_.size()) {
         ended_ = true;
         return false;
@@ -57,7 +65,7 @@ bool CsvText::Reader::Next(std::vector<std::string>& fields) {
         ended_ = true;
         return false;
     }
-    if (!ParseLine(line, fields)) {
+    if (!ParseLine(line, fields, scratch)) {
         ended_ = true;
         fields.clear();
         return false;
@@ -65,28 +73,40 @@ bool CsvText::Reader::Next(std::vector<std::string>& fields) {
     return true;
 }
 
-bool CsvText::Reader::ParseLine(std::string_view line, std::vector<std::string>& fields) {
+bool CsvText::Reader::ParseLine(std::string_view line, std::vector<std::string_view>& fields, std::string& scratch) {
+    // Undoubled quotes never make a field longer than its line: with this much room reserved
+    // the scratch never moves, so the views into it stay valid for the whole line.
+    scratch.clear();
+    scratch.reserve(line.size());
     size_t i = 0;
     while (true) {
-        std::string field;
+        std::string_view field;
         if (i < line.size() && line[i] == '"') {
             ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char c = line[i++];
-                if (c != '"') {
-                    field.push_back(c);
-                } else if (i < line.size() && line[i] == '"') {
-                    field.push_back('"');
-                    ++i;
-                } else {
-                    closed = true;
-                    break;
+            size_t close = line.find('"', i);
+            if (close != std::string_view::npos && (close + 1 >= line.size() || line[close + 1] != '"')) {
+                field = line.substr(i, close - i);  // no doubled quote: the text itself
+                i = close + 1;
+            } else {
+                const size_t from = scratch.size();
+                bool closed = false;
+                while (i < line.size()) {
+                    char c = line[i++];
+                    if (c != '"') {
+                        scratch.push_back(c);
+                    } else if (i < line.size() && line[i] == '"') {
+                        scratch.push_back('"');
+                        ++i;
+                    } else {
+                        closed = true;
+                        break;
+                    }
                 }
-            }
-            if (!closed) {
-                error_ = "line " + std::to_string(line_) + ": unterminated quoted field";
-                return false;
+                if (!closed) {
+                    error_ = "line " + std::to_string(line_) + ": unterminated quoted field";
+                    return false;
+                }
+                field = std::string_view(scratch).substr(from);
             }
             if (i < line.size() && line[i] != ',') {
                 error_ = "line " + std::to_string(line_) + ": text after a closing quote";
@@ -95,10 +115,10 @@ bool CsvText::Reader::ParseLine(std::string_view line, std::vector<std::string>&
         } else {
             size_t comma = line.find(',', i);
             size_t stop = comma == std::string_view::npos ? line.size() : comma;
-            field.assign(line.substr(i, stop - i));
+            field = line.substr(i, stop - i);
             i = stop;
         }
-        fields.push_back(std::move(field));
+        fields.push_back(field);
         if (i >= line.size()) return true;
         ++i;  // the comma
         if (i == line.size()) {

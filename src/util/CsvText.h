@@ -30,11 +30,17 @@ public:
         // False at the end of the text, at the first empty line, or on a malformed line (then
         // `error()` says why and names the line).
         bool Next(std::vector<std::string>& fields);
+        // The same, without a string per field: each view points into the text, or into
+        // `scratch` for a quoted field whose quotes had to be undoubled. The views hold until
+        // the next call (or until `scratch` changes).
+        bool Next(std::vector<std::string_view>& fields, std::string& scratch);
         const std::string& error() const { return error_; }
         int lineNumber() const { return line_; }
 
     private:
-        bool ParseLine(std::string_view line, std::vector<std::string>& fields);
+        bool ParseLine(std::string_view line, std::vector<std::string_view>& fields, std::string& scratch);
+        std::vector<std::string_view> views_;
+        std::string scratch_;
         std::string_view text_;
         size_t pos_ = 0;
         int line_ = 0;

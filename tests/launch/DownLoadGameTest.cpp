@@ -105,7 +105,12 @@ TEST_F(DownLoadGameTest, ASecondRunOfTheSameGameCountsTheFirstRunsBytesToo) {
     Game second;
     Check("game_keno", second);  // the component answers through its first callback
     EXPECT_EQ(g.checks.back(), 12u);
+    // The file is held until a tick has reported progress: on loopback it could otherwise
+    // arrive before the first tick that would report it.
+    server_.SetFault("/version/Android/3.0.0/luabytes/game_keno", Fault::Hold());
     Download("game_keno", second);
+    ASSERT_TRUE(RunUntil([&] { return !second.progress.empty(); }));
+    server_.Release("/version/Android/3.0.0/luabytes/game_keno");
     ASSERT_TRUE(RunUntil([&] { return !second.results.empty(); }));
     EXPECT_EQ(second.results, std::vector<bool>{true});
     ASSERT_FALSE(second.progress.empty());

@@ -144,6 +144,33 @@ TEST(VersionInfo, IndexKeepsFirstSeenOrderAndLaterRecordsWin) {
     EXPECT_EQ(total, 17u);
 }
 
+TEST(VersionInfo, ALargeIndexFindsEveryPathAndARecordOutlivesItsManifest) {
+    // Enough records for the index to grow many times; every tenth path appears twice.
+    std::string text = "3.0.0\n";
+    for (int i = 0; i < 5000; ++i) text += "dir" + std::to_string(i % 37) + "/f" + std::to_string(i) + ",m" + std::to_string(i) + ",1\n";
+    for (int i = 0; i < 5000; i += 10) text += "dir" + std::to_string(i % 37) + "/f" + std::to_string(i) + ",again,2\n";
+    auto parsed = VersionInfo::Parse(text, true);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    VersionFileInfoPtr kept;
+    {
+        VersionInfoPtr info = parsed.info;
+        parsed.info.reset();
+        info->CreateDict();
+        EXPECT_EQ(info->infoDict().size(), 5000u);
+        for (int i = 0; i < 5000; ++i) {
+            auto r = info->GetVersionFileInfo("dir" + std::to_string(i % 37) + "/f" + std::to_string(i));
+            ASSERT_TRUE(r) << i;
+            EXPECT_EQ(r->md5, i % 10 == 0 ? "again" : "m" + std::to_string(i));
+        }
+        EXPECT_FALSE(info->GetVersionFileInfo("dir1/f0"));
+        EXPECT_FALSE(info->GetVersionFileInfo(""));
+        EXPECT_EQ(info->infoDict().entries()[10]->md5, "again");  // replaced where it first stood
+        kept = info->GetVersionFileInfo("dir5/f5");
+    }
+    EXPECT_EQ(kept->path, "dir5/f5");
+    EXPECT_EQ(kept->version, "3.0.0");
+}
+
 TEST(VersionInfo, MergeReplacesDigestAndSizeButKeepsTheVersionFolder) {
     VersionInfo local = Manifest("1", {Rec("a", "old", 1, "1.0.0")});
     local.CreateDict();

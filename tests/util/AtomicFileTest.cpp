@@ -35,6 +35,24 @@ TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
+// A batch large enough to be flushed on the helper thread while more files land, and the rest
+// at the barrier: afterwards nothing is pending and every file holds its bytes (a file may be
+// replaced while its batch is being flushed).
+TEST(AtomicFile, ManyLandedFilesAreAllFlushedByTheBarrier) {
+    Testing::TempDir dir;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 700; ++i)
+            ASSERT_TRUE(AtomicFile::Write(dir / ("f/" + std::to_string(i % 600)), std::to_string(i + round)).ok());
+        AtomicFile::SyncWritten();
+        EXPECT_EQ(AtomicFile::PendingSyncCount(), 0u);
+    }
+    for (int i = 0; i < 600; ++i) {
+        const int last = i < 100 ? i + 600 : i;
+        EXPECT_EQ(Testing::ReadFile(dir / ("f/" + std::to_string(i))), std::to_string(last + 1));
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), 600u);
+}
+
 TEST(AtomicFile, SweepRemovesOnlyLeftoversOfOtherProcesses) {
     Testing::TempDir dir;
     Testing::WriteFile(dir / "x/f.tvpart-1-3", "dead");

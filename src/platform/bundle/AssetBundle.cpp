@@ -1,6 +1,7 @@
 #include "platform/bundle/AssetBundle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <zip.h>
 
 #include "platform/audio/AudioClip.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/media/FontLibrary.h"
 #include "platform/media/Material.h"
 #include "platform/media/Shader.h"
 #include "platform/media/Sprite.h"
@@ -196,6 +198,7 @@ AssetBundle* AssetBundle::Open(std::unique_ptr<BundleArchive> archive, const std
     bundle->RegisterSceneProvider();
     Registry().push_back(bundle);
     RegisterShaderProvider();
+    RegisterFontProvider();
     return bundle.get();
 }
 
@@ -391,6 +394,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
         SceneManager::RemoveProvider(sceneProvider_);
         sceneProvider_ = 0;
     }
+    fonts_.clear();
     auto loaded = std::move(loaded_);
     loaded_.clear();
     if (unloadAllLoadedObjects)
@@ -420,6 +424,55 @@ void AssetBundle::RegisterShaderProvider() {
                     return std::static_pointer_cast<Shader>(shader->shared_from_this());
             }
         }
+        return nullptr;
+    });
+}
+
+namespace {
+
+std::string LowerName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> AssetBundle::FontFor(const std::string& fontName) {
+    const std::string wanted = LowerName(fontName);
+    for (const auto& a : index_.assets()) {
+        if (a.kind != AssetKind::TextAsset) continue;
+        const std::string entry = LowerName(a.entry);
+        const size_t dot = entry.find_last_of('.');
+        if (dot == std::string::npos) continue;
+        const std::string ext = entry.substr(dot);
+        if (ext != ".ttf" && ext != ".otf") continue;
+        const size_t slash = entry.find_last_of('/');
+        const std::string stem = entry.substr(slash == std::string::npos ? 0 : slash + 1,
+                                              dot - (slash == std::string::npos ? 0 : slash + 1));
+        if (LowerName(a.name) != wanted && stem != wanted) continue;
+        if (auto it = fonts_.find(a.entry); it != fonts_.end()) return it->second;
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<Font> font;
+        if (ReadEntry(a.entry, a.size, &bytes)) {
+            auto made = Font::FromBytes(std::move(bytes), fontName);
+            if (made) font = std::move(made).value();
+            else Log::Warning("AssetBundle " + name() + ": font \"" + a.name + "\" is not drawn: " + made.error());
+        }
+        fonts_[a.entry] = font;
+        return font;
+    }
+    return nullptr;
+}
+
+void AssetBundle::RegisterFontProvider() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    FontLibrary::AddProvider([](const std::string& fontName) -> std::shared_ptr<Font> {
+        for (auto& b : Registry())
+            if (b->IsLoaded())
+                if (auto font = b->FontFor(fontName)) return font;
         return nullptr;
     });
 }

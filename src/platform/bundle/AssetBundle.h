@@ -23,6 +23,8 @@
 // Main thread only.
 #pragma once
 
+#include <map>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,8 @@
 #include "platform/engine/Object.h"
 
 namespace Engine {
+
+class Font;
 
 class AssetBundleCreateRequest;
 struct BundleArchive;
@@ -113,6 +117,9 @@ private:
     // Clips, controllers, skeletons, particle settings, materials and shaders.
     std::shared_ptr<Object> BuildJsonAsset(const BundleAssetInfo& info, AssetKind kind);
     static void RegisterShaderProvider();
+    // Fonts for labels: a ".ttf" or ".otf" file of the bundle, by asset or file name.
+    static void RegisterFontProvider();
+    std::shared_ptr<Font> FontFor(const std::string& fontName);
     Object* Cached(const std::string& key, AssetKind kind) const;
     bool ReadEntry(const std::string& entry, uint64_t size, std::vector<uint8_t>* out);
     Object* ResolveForTemplate(std::string_view bundle, std::string_view asset, const AssetKind* kind);
@@ -123,6 +130,9 @@ private:
     std::string path_;
     std::vector<LoadedAsset> loaded_;
     int sceneProvider_ = 0;
+    // Fonts read so far by entry; a file that is not a usable font is kept as null, so it is
+    // refused (and logged) once.
+    std::map<std::string, std::shared_ptr<Font>> fonts_;
 };
 
 }  // namespace Engine

@@ -19,7 +19,7 @@ std::string RichLabel::plainText() const { return TextLayout::EncodeUtf8(Markup(
 
 const std::vector<RichLink>& RichLabel::links() const { return Markup().links; }
 
-std::vector<TextGlyph> RichLabel::LayoutGlyphs() const {
+TextLayout::Settings RichLabel::LayoutSettings() const {
     TextLayout::Settings s;
     s.fontSize = fontSize;
     s.lineSpacing = lineSpacing;
@@ -27,12 +27,14 @@ std::vector<TextGlyph> RichLabel::LayoutGlyphs() const {
     s.horizontalOverflow = horizontalOverflow;
     s.verticalOverflow = verticalOverflow;
     if (RectTransform* rt = rectTransform()) s.rect = rt->rect();
-    return TextLayout::Layout(Markup(), s);
+    return s;
 }
 
-float RichLabel::preferredWidth() const { return TextLayout::PreferredSize(Markup(), fontSize, lineSpacing).x; }
+std::vector<TextGlyph> RichLabel::LayoutGlyphs() const { return TextLayout::Layout(Markup(), LayoutSettings()); }
 
-float RichLabel::preferredHeight() const { return TextLayout::PreferredSize(Markup(), fontSize, lineSpacing).y; }
+float RichLabel::preferredWidth() const { return TextLayout::PreferredSize(Markup(), LayoutSettings()).x; }
+
+float RichLabel::preferredHeight() const { return TextLayout::PreferredSize(Markup(), LayoutSettings()).y; }
 
 int RichLabel::GetLinkIndexAt(Vector2 screenPoint, const Camera* cam) const {
     RectTransform* rt = rectTransform();

@@ -48,9 +48,11 @@ public:
     bool GetLinkAt(Vector2 screenPoint, const Camera* cam, RichLink& link) const;
     // The laid-out characters in local coordinates (for tests and tools).
     std::vector<TextGlyph> LayoutGlyphs() const;
+    // What layout, hit tests and drawing measure this label with (the default font).
+    TextLayout::Settings LayoutSettings() const;
+    const TextMarkup& Markup() const;
 
 private:
-    const TextMarkup& Markup() const;
 
     std::string text_;
     mutable std::string parsedText_;

@@ -1,5 +1,6 @@
-// A plain UI label: a string with font size, style, alignment and overflow settings. Sizes
-// come from the engine's fixed text metrics (see TextLayout); layout groups get its preferred size.
+// A plain UI label: a string with font, size, style, alignment and overflow settings. It is
+// measured with its font (see TextLayout: the font it names, else DejaVu Sans); layout groups
+// get its preferred size. Best fit shrinks the size, down to 10, until the text fits the rect.
 #pragma once
 
 #include <string>
@@ -44,6 +45,9 @@ public:
     // The size the text takes on one line per paragraph (what layout groups are told).
     float preferredWidth() const override;
     float preferredHeight() const override;
+
+    // What layout, hit tests and drawing measure this label with.
+    TextLayout::Settings LayoutSettings() const;
 
 private:
     std::string text_;

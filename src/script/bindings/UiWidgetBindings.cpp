@@ -10,6 +10,7 @@
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/LayoutUtility.h"
 #include "platform/ui/RecycleGridView.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RecycleListView.h"
 #include "platform/ui/RecycleStaggeredGridView.h"
 #include "platform/ui/ScrollRect.h"
@@ -122,6 +123,7 @@ void RegisterScrolling() {
         .Value("Unrestricted", ScrollRect::MovementType::Unrestricted)
         .Value("Elastic", ScrollRect::MovementType::Elastic)
         .Value("Clamped", ScrollRect::MovementType::Clamped);
+    LuaClass<RectMask2D>("Engine", "RectMask2D", "clips the pictures below it to its rectangle").Base<Behaviour>();
     LuaClass<ScrollRect>("Engine", "ScrollRect", "a content rectangle dragged inside a viewport")
         .Base<Behaviour>()
         .Field("content", &ScrollRect::content)

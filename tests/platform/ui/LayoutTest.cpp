@@ -136,16 +136,17 @@ TEST_F(LayoutTest, LabelsReportTheirTextAndIgnoredChildrenStayPut) {
     g->spacing = 5;
     auto* label = RectTransform::Create("label", panel)->gameObject()->AddComponent<Text>();
     label->fontSize = 20;
-    label->SetText("Hello");  // five narrow characters of half an em
+    label->SetText("Hello");  // about 50.7 px of DejaVu Sans at 20 px
     RectTransform* ignored = Child(panel, 0, 300, -1, 0);
     ignored->GetComponent<LayoutElement>()->SetIgnoreLayout(true);
     ignored->SetAnchoredPosition({7, 7});
     RectTransform* after = Child(panel, 0, 40, -1, 0);
     LayoutRebuilder::ForceRebuildLayoutImmediate(panel);
-    EXPECT_FLOAT_EQ(Place(label->rectTransform()).width, 50);
-    EXPECT_FLOAT_EQ(Place(after).x, 55);
+    const float width = Place(label->rectTransform()).width;
+    EXPECT_NEAR(width, 50.69f, 0.05f);
+    EXPECT_FLOAT_EQ(Place(after).x, width + 5);
     EXPECT_EQ(ignored->anchoredPosition(), Vector2(7, 7));
-    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(panel), 95);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(panel), width + 5 + 40);
 }
 
 TEST_F(LayoutTest, AGridFillsFromItsCornerAlongItsAxis) {

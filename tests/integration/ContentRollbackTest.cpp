@@ -1,0 +1,125 @@
+// Downloaded content whose main module cannot start, booted again and again against a real
+// update server and the real Lua host: the rollback to the shipped content, the version it
+// remembers as bad, and a fixed version taken again.
+#include <gtest/gtest.h>
+
+#include "BootFixture.h"
+#include "launch/ContentRollback.h"
+#include "platform/bundle/BundleWriter.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "script/LuaManager.h"
+
+namespace Tovela::Test {
+namespace {
+
+const char* kGoodMain = "GameMain = {} function GameMain.Start() started = true end";
+const char* kRaisingMain = "GameMain = {} function GameMain.Start() error('broken content') end";
+
+class ContentRollbackTest : public BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        for (auto& f : shipped_)
+            if (f.path == "luabytes/start") f.bytes = LuaBundle(kGoodMain);
+        Ship(Config());
+    }
+    void TearDown() override {
+        if (LuaManager::HasInstance()) LuaManager::Instance()->Reset();
+        LuaManager::abDict.clear();
+        BootTest::TearDown();
+    }
+    std::string LuaBundle(const std::string& main) {
+        Engine::BundleWriter w("start");
+        w.AddAsset("assets/luabytes/Start/Lua/GameMain.lua.bytes", Engine::AssetKind::TextAsset,
+                   std::vector<uint8_t>(main.begin(), main.end()));
+        const std::string path = (root_ / "scratch" / "start.lua.bundle").string();
+        std::string error;
+        EXPECT_TRUE(w.WriteToFile(path, &error)) << error;
+        return ReadBytes(path);
+    }
+    // One boot of the app, from a fresh process state to the end of the script start.
+    void Boot() {
+        if (LuaManager::HasInstance()) LuaManager::Instance()->Reset();
+        LuaManager::abDict.clear();
+        AssetBundleMgr::Reset();
+        Engine::AssetBundle::UnloadAllAssetBundles(true);
+        GloablVersionTool::Clear();
+        Engine::Runtime::Get().Reset();
+        log_ = std::make_unique<Engine::Log::Capture>();
+        StartClient();
+        ASSERT_TRUE(ReachesScripts());
+        Frames(3);
+    }
+    bool Started() {
+        auto* env = LuaManager::HasInstance() ? LuaManager::Instance()->GetLuaEnv() : nullptr;
+        return env && env->GetGlobal("started").valid();
+    }
+};
+
+TEST_F(ContentRollbackTest, AVersionThatFailsToStartTwiceGoesBackToTheShippedContentUntilAFixedOneIsOffered) {
+    auto broken = Serve("1.0.7", {{"luabytes/start", LuaBundle(kRaisingMain), ""}});
+
+    // Two boots of 1.0.7 (the first one installs it), both ending without Start returning.
+    for (int boot = 1; boot <= 2; ++boot) {
+        Boot();
+        EXPECT_FALSE(Started()) << "boot " << boot;
+        ExpectInstalled(broken, "1.0.7");
+        EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), boot);
+        EXPECT_TRUE(ContentRollback::BadVersions().empty());
+    }
+
+    // The third removes it, copies the shipped content back, refuses 1.0.7 and starts.
+    Boot();
+    EXPECT_TRUE(Started());
+    EXPECT_TRUE(Shows("content 1.0.7 failed to start before; staying on 1.0.0"));
+    EXPECT_TRUE(Shows("no need update"));
+    EXPECT_LT(IndexStartingWith("content 1.0.7 failed to start on 2 boots in a row"), Index("写入copy verison1.0.0"));
+    std::vector<Content> shipped = shipped_;
+    shipped.push_back({"config.bytes", Config(), ""});
+    ExpectInstalled(shipped, "1.0.0");
+    EXPECT_EQ(ContentRollback::BadVersions(), std::vector<std::string>{"1.0.7"});
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 0);
+
+    // Later boots stay there while the server still offers 1.0.7; the shipped content itself
+    // is never counted, whatever happens to its start.
+    Boot();
+    EXPECT_TRUE(Started());
+    EXPECT_FALSE(Shows("写入copy verison1.0.0"));
+    EXPECT_TRUE(Shows("content 1.0.7 failed to start before; staying on 1.0.0"));
+
+    // A fixed version is taken again.
+    auto fixed = Serve("1.0.8", {{"luabytes/start", LuaBundle(kGoodMain), ""}, {"lobby/main", "fixed", ""}});
+    Boot();
+    EXPECT_TRUE(Started());
+    EXPECT_FALSE(Shows("failed to start before"));
+    ExpectInstalled(fixed, "1.0.8");
+    EXPECT_EQ(ContentRollback::BadVersions(), std::vector<std::string>{"1.0.7"});
+}
+
+TEST_F(ContentRollbackTest, AStartThatReturnsInBetweenOrAKillDuringTheStartCountsNothing) {
+    Serve("1.0.7", {{"luabytes/start", LuaBundle(kRaisingMain), ""}});
+    Boot();
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 1);
+    // A boot killed while its scripts start never reports: the count stays where it was.
+    Engine::Runtime::Get().Reset();
+    log_ = std::make_unique<Engine::Log::Capture>();
+    StartClient();
+    ASSERT_TRUE(ReachesScripts());
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 1);
+    // One start that returns clears it: failures count only in a row.
+    ContentRollback::StartEnded(true);
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 0);
+    Boot();
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 1);
+    Boot();
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 2);
+    // A count of another version (1.0.6 in the store) does not add to this one.
+    Engine::PlayerPrefs::SetString(ContentRollback::kFailuresKey, "5 1.0.6");
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 0);
+    Boot();
+    EXPECT_EQ(ContentRollback::FailedStarts("1.0.7"), 1);
+    EXPECT_TRUE(ContentRollback::BadVersions().empty());
+}
+
+}  // namespace
+}  // namespace Tovela::Test
