@@ -59,6 +59,7 @@ void LoadingScreenView::Refresh() {
     std::string status = TextOf(ui->status);
     Engine::Slider* slider = ui->slider.Get();
     barValue_ = slider && Shown(slider->gameObject()) ? slider->value() : -1;
+    barLabel_ = barValue_ >= 0 ? TextOf(ui->textSliderValueShow) : "";
     if (slider && Shown(slider->gameObject())) {
         PrintBar(TextOf(ui->textSliderValueShow), slider->value(), status);
     } else if (!status.empty() && status != lastStatus_) {
