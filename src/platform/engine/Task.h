@@ -16,8 +16,9 @@
 // has run longer than the task time budget in this frame: then it resumes next frame, so a long
 // loop over finished work cannot freeze the frame loop.
 //
-// Pitfalls of g++ 12: never write a lambda coroutine with captures, and never hold a reference
-// to a temporary across a co_await.
+// Pitfalls of g++ 12: never write a lambda coroutine with captures, never hold a reference to a
+// temporary across a co_await, and never write a lambda with owning captures inside a co_await
+// operand (WaitUntil explains, and refuses it at compile time).
 #pragma once
 
 #include <coroutine>
@@ -133,8 +134,29 @@ struct WaitForSecondsRealtime {
 };
 
 // Waits until a predicate holds (checked once per frame, after the per-frame ticks).
+//
+// g++ 12 destroys the captures of a lambda expression written inside a co_await operand twice
+// (`co_await WaitUntil([state] {...})` frees `state` twice, whether or not the task suspends),
+// and nothing an awaitable does can prevent it. So a predicate given on its own must be one whose
+// destruction does nothing (no captures, or captures by reference, pointer or plain value) or a
+// named one (an lvalue, copied); a predicate that needs to own something takes it as bound
+// arguments, which are copied into the wait and passed to it on every check:
+//
+//   co_await Engine::WaitUntil([&] { return loaded; });
+//   co_await Engine::WaitUntil([](const std::shared_ptr<Op>& op) { return op->IsDone(); }, op);
+// A predicate that can stand in a co_await operand: named, or owning nothing.
+template <class F>
+concept PredicateSafeInCoAwait = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>;
+
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+        requires PredicateSafeInCoAwait<F>
+    explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {}
+    // With bound arguments the predicate itself owns nothing (no captures, or plain ones).
+    template <class F, class Arg, class... Args>
+        requires std::is_trivially_destructible_v<F>
+    WaitUntil(F p, Arg&& arg, Args&&... args)
+        : predicate([p, a = std::forward<Arg>(arg), ... as = std::forward<Args>(args)] { return p(a, as...); }) {}
     std::function<bool()> predicate;
     bool await_ready() const { return predicate() && !detail::SliceExhausted(); }
     void await_suspend(std::coroutine_handle<>) const;
@@ -152,8 +174,7 @@ struct OperationAwaiter {
     std::shared_ptr<Op> op;
     bool await_ready() const { return !op || (op->IsDone() && !detail::SliceExhausted()); }
     void await_suspend(std::coroutine_handle<>) const {
-        std::shared_ptr<Op> keep = op;
-        WaitUntil([keep] { return keep->IsDone(); }).await_suspend({});
+        WaitUntil([](const std::shared_ptr<Op>& keep) { return keep->IsDone(); }, op).await_suspend({});
     }
     void await_resume() const noexcept {}
 };
@@ -163,7 +184,7 @@ struct TaskHandleAwaiter {
     bool await_ready() const { return handle.IsDone() && !detail::SliceExhausted(); }
     void await_suspend(std::coroutine_handle<>) const {
         auto state = handle.state();
-        WaitUntil([state] { return !state || state->done; }).await_suspend({});
+        WaitUntil([](const auto& s) { return !s || s->done; }, state).await_suspend({});
         if (state) detail::AddWaiter(*state);
     }
     void await_resume() const noexcept {}

@@ -77,9 +77,8 @@ void Report(LuaStateCore* core, lua_State* L, lua_State* co) {
 }
 
 WaitUntil UntilDone(const Wait& w) {
-    LuaRef awaited = w.awaited;
-    const LuaTypeDesc* type = w.awaitType;
-    return WaitUntil([awaited, type] { return AwaitedDone(awaited, type); });
+    return WaitUntil([](const LuaRef& awaited, const LuaTypeDesc* type) { return AwaitedDone(awaited, type); }, w.awaited,
+                     w.awaitType);
 }
 
 // Locals that live across a suspension are declared once, outside the loop and any switch: g++ 12

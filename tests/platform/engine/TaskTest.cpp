@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,29 @@ Task DestroyOwnerObject(GameObject* target) {
     g_log.push_back("should not run");
 }
 
+// Owning predicates, ready at once and later: what they own is released exactly once.
+Task WaitOwning(std::shared_ptr<Flag> ready, std::shared_ptr<Flag> later) {
+    co_await WaitUntil([](const std::shared_ptr<Flag>& f) { return f->IsDone(); }, ready);
+    g_log.push_back("ready at once, frame " + std::to_string(Time::frameCount()));
+    co_await WaitUntil([](const std::shared_ptr<Flag>& f, const std::string& tag) { return f->IsDone() && tag == "x"; },
+                       later, std::string("x"));
+    g_log.push_back("later, frame " + std::to_string(Time::frameCount()));
+    bool local = true;
+    co_await WaitUntil([&local] { return local; });
+    std::function<bool()> named = [later] { return later->IsDone(); };
+    co_await WaitUntil(named);
+    g_log.push_back("by reference and named");
+}
+
+// A temporary lambda with owning captures inside co_await is what g++ 12 frees twice: refused.
+struct OwningPredicate {
+    std::shared_ptr<int> owned;
+    bool operator()() const { return true; }
+};
+static_assert(!std::is_constructible_v<WaitUntil, OwningPredicate>);
+static_assert(std::is_constructible_v<WaitUntil, OwningPredicate&>);
+static_assert(std::is_constructible_v<WaitUntil, bool (*)()>);
+
 class TaskTest : public Tovela::Test::EngineTest {
 protected:
     void SetUp() override {
@@ -103,6 +127,24 @@ TEST_F(TaskTest, FinishedOperationContinuesWithoutGivingUpTheFrame) {
     op->done = true;
     host->StartTask(AwaitOp(op));
     EXPECT_EQ(g_log, (std::vector<std::string>{"op done at frame 0"}));
+}
+
+TEST_F(TaskTest, PredicatesKeepWhatTheyOwnUntilTheWaitEnds) {
+    auto* host = GameObject::Create("H")->AddComponent<Host>();
+    auto ready = std::make_shared<Flag>();
+    ready->done = true;
+    auto later = std::make_shared<Flag>();
+    host->StartTask(WaitOwning(ready, later));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"ready at once, frame 0"}));
+    EXPECT_EQ(ready.use_count(), 2);  // the task's parameter; the wait let go of its copy once
+    Frames(2);
+    EXPECT_EQ(g_log.size(), 1u);
+    later->done = true;
+    Frames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"ready at once, frame 0", "later, frame 3", "by reference and named"}));
+    Frames(1);
+    EXPECT_EQ(ready.use_count(), 1);
+    EXPECT_EQ(later.use_count(), 1);
 }
 
 TEST_F(TaskTest, NestedTaskIsAwaitedToItsEnd) {
