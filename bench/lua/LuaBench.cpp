@@ -2,6 +2,7 @@
 //   binding-layer method call, property get and set, native → Lua callback   vs a raw lua_CFunction
 //   rapidjson.encode / decode of a 1 MB mixed document                      vs lua-cjson
 //   TimerWheel: 1M timers added, half deleted, the rest fired               vs std::priority_queue
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -77,31 +78,43 @@ void BindingBench() {
     lua_register(L, "RawSet", RawSet);
     const int n = 2000000;
     std::string N = std::to_string(n);
-    double ours = RunLua(env, "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c:Add(1) end");
-    double raw = RunLua(env, "local c = RawNew(); for i = 1, " + N + " do c:Add(1) end");
-    Row(("method call x" + N).c_str(), ours, "raw lua_CFunction", raw);
-    ours = RunLua(env, "local c = Tovela.BenchCounter(); local s = 0; for i = 1, " + N + " do s = s + c.value end");
-    raw = RunLua(env, "local c = RawNew(); local s = 0; for i = 1, " + N + " do s = s + RawGet(c) end");
-    Row(("property get x" + N).c_str(), ours, "raw lua_CFunction", raw);
-    ours = RunLua(env, "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c.value = i end");
-    raw = RunLua(env, "local c = RawNew(); for i = 1, " + N + " do RawSet(c, i) end");
-    Row(("property set x" + N).c_str(), ours, "raw lua_CFunction", raw);
+    // Each pair runs five times, alternating, and the best of each counts: a shared machine
+    // slows single runs by more than the differences measured here.
+    auto pair = [&](const char* what, const std::string& oursCode, const std::string& rawCode) {
+        double ours = 1e30, raw = 1e30;
+        for (int r = 0; r < 5; ++r) {
+            ours = std::min(ours, RunLua(env, oursCode));
+            raw = std::min(raw, RunLua(env, rawCode));
+        }
+        Row((std::string(what) + " x" + N).c_str(), ours, "raw lua_CFunction", raw);
+    };
+    pair("method call", "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c:Add(1) end",
+         "local c = RawNew(); for i = 1, " + N + " do c:Add(1) end");
+    pair("method call (cached)", "local c = Tovela.BenchCounter(); local f = c.Add; for i = 1, " + N + " do f(c, 1) end",
+         "local c = RawNew(); local f = c.Add; for i = 1, " + N + " do f(c, 1) end");
+    pair("property get", "local c = Tovela.BenchCounter(); local s = 0; for i = 1, " + N + " do s = s + c.value end",
+         "local c = RawNew(); local s = 0; for i = 1, " + N + " do s = s + RawGet(c) end");
+    pair("property set", "local c = Tovela.BenchCounter(); for i = 1, " + N + " do c.value = i end",
+         "local c = RawNew(); for i = 1, " + N + " do RawSet(c, i) end");
 
     // Native → Lua: a Lua function converted to a native callback, against lua_pcall by hand.
     auto r = env.DoString("local s = 0; return function(v) s = s + v end", "cb", true);
     r.values[0].Push(L);
     auto cb = LuaConv<std::function<void(int)>>::Get(L, -1);
     lua_pop(L, 1);
-    auto t = Clock::now();
-    for (int i = 0; i < n; ++i) cb(i);
-    ours = Seconds(t);
-    t = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        r.values[0].Push(L);
-        lua_pushinteger(L, i);
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK) lua_pop(L, 1);
+    double ours = 1e30, raw = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        auto t = Clock::now();
+        for (int i = 0; i < n; ++i) cb(i);
+        ours = std::min(ours, Seconds(t));
+        t = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            r.values[0].Push(L);
+            lua_pushinteger(L, i);
+            if (lua_pcall(L, 1, 0, 0) != LUA_OK) lua_pop(L, 1);
+        }
+        raw = std::min(raw, Seconds(t));
     }
-    raw = Seconds(t);
     Row(("callback native->Lua x" + N).c_str(), ours, "raw lua_pcall", raw);
 }
 
@@ -148,29 +161,27 @@ void JsonBench() {
     Row("rapidjson.decode 1 MB x20", ours, "cjson.decode", theirs);
 }
 
-void TimerBench() {
-    const int n = 1000000;
-    std::mt19937 rng(7);
-    std::vector<int> delays(n);
-    for (auto& d : delays) d = static_cast<int>(rng() % 20000);
-
+// One round of n timers with delays up to 20 s: all added, every other one deleted, the rest
+// fired by 16 ms frames. Returns seconds; `fired` counts the handlers that ran.
+double WheelRound(const std::vector<int>& delays, long long& fired) {
+    const int n = static_cast<int>(delays.size());
     auto t = Clock::now();
     Tovela::TimerWheel wheel;
-    long long fired = 0;
     std::vector<int> sns(n);
     for (int i = 0; i < n; ++i) sns[i] = wheel.AddDelay(delays[i], [&fired](int) { ++fired; });
     for (int i = 0; i < n; i += 2) wheel.Delete(sns[i]);
     for (int frame = 0; frame < 1300 && wheel.liveCount() > 0; ++frame) wheel.tick(0.016f);
-    double ours = Seconds(t);
-    long long oursFired = fired;
+    return Seconds(t);
+}
 
-    // The peer: a binary heap of (deadline, id) with cancellation flags, ticked the same way.
-    t = Clock::now();
+// The peer: a binary heap of (deadline, id) with cancellation flags, ticked the same way.
+double HeapRound(const std::vector<int>& delays, long long& fired) {
+    const int n = static_cast<int>(delays.size());
+    auto t = Clock::now();
     using Item = std::pair<int, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
     std::vector<std::function<void(int)>> handlers(n);
     std::vector<char> cancelled(n, 0);
-    fired = 0;
     for (int i = 0; i < n; ++i) {
         handlers[i] = [&fired](int) { ++fired; };
         heap.emplace(delays[i], i);
@@ -186,17 +197,39 @@ void TimerBench() {
             if (!cancelled[id]) handlers[id](id);
         }
     }
-    double theirs = Seconds(t);
-    Row("TimerWheel 1M add, half delete, rest fire", ours, "std::priority_queue", theirs);
-    std::printf("  fired: wheel %lld, heap %lld\n", oursFired, fired);
+    return Seconds(t);
+}
+
+void TimerBench() {
+    // Per operation: n adds, n/2 deletes and n/2 firings are 2n operations. Small sizes run in
+    // several rounds so that each figure covers about as much work as the largest.
+    std::printf("TimerWheel per operation (add, delete or fire), best of the rounds:\n");
+    for (int n : {1000, 10000, 100000, 1000000}) {
+        std::mt19937 rng(7);
+        std::vector<int> delays(static_cast<size_t>(n));
+        for (auto& d : delays) d = static_cast<int>(rng() % 20000);
+        int rounds = std::max(3, 2000000 / n);
+        double ours = 1e30, theirs = 1e30;
+        long long wheelFired = 0, heapFired = 0;
+        for (int r = 0; r < rounds; ++r) {
+            ours = std::min(ours, WheelRound(delays, wheelFired));
+            theirs = std::min(theirs, HeapRound(delays, heapFired));
+        }
+        double ops = 2.0 * n;
+        std::printf("  %7d timers   wheel %7.1f ns/op   std::priority_queue %7.1f ns/op   ratio %.2f   (fired %lld / %lld)\n",
+                    n, ours / ops * 1e9, theirs / ops * 1e9, ours / theirs, wheelFired / rounds, heapFired / rounds);
+        if (n == 1000000) Row("TimerWheel 1M add, half delete, rest fire", ours, "std::priority_queue", theirs);
+    }
 }
 
 }  // namespace
 
-int main() {
+// With an argument ("binding", "json" or "timer") only that part runs, for profiling.
+int main(int argc, char** argv) {
+    std::string only = argc > 1 ? argv[1] : "";
     std::printf("Lua host benchmarks (time per batch; ratio = ours / peer)\n");
-    BindingBench();
-    JsonBench();
-    TimerBench();
+    if (only.empty() || only == "binding") BindingBench();
+    if (only.empty() || only == "json") JsonBench();
+    if (only.empty() || only == "timer") TimerBench();
     return 0;
 }

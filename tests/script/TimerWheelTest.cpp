@@ -243,6 +243,57 @@ TEST(TimerWheel, HugeOrBrokenFrameTimesNeitherHangNorPoisonTheClock) {
     EXPECT_TRUE(after);
 }
 
+TEST(TimerWheel, ManyTimersDeletedAcrossTheWheelsFireOnceEachOnTheirJiffy) {
+    // Deleting most of a slot's timers packs the slot; numbers are looked up among thousands.
+    TimerWheel w;
+    const int n = 12000;
+    std::vector<int> sns(n), firedAt(n, 0), firedCount(n, 0);
+    int jiffy = 0;
+    for (int i = 0; i < n; ++i) {
+        int delay = (i * 7919) % 9000;  // wheel 0 and wheel 1
+        sns[i] = w.AddDelay(delay, [&, i](int sn) {
+            EXPECT_EQ(sn, sns[i]);
+            ++firedCount[i];
+            firedAt[i] = jiffy;
+        });
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i % 3 != 0) {
+            EXPECT_EQ(w.Delete(sns[i]), sns[i]);
+        }
+    }
+    EXPECT_EQ(w.liveCount(), static_cast<size_t>(n / 3));
+    for (jiffy = 1; jiffy <= 500 && w.liveCount() > 0; ++jiffy) w.tick(kJiffy);
+    EXPECT_EQ(w.liveCount(), 0u);
+    for (int i = 0; i < n; ++i) {
+        int delay = (i * 7919) % 9000;
+        EXPECT_EQ(firedCount[i], i % 3 == 0 ? 1 : 0) << i;
+        if (i % 3 == 0 && delay < 5120) {
+            EXPECT_EQ(firedAt[i], delay / 20 + 1) << i;
+        }
+    }
+    EXPECT_EQ(w.WheelOf(sns[0]), -1);
+    EXPECT_EQ(w.Delete(sns[0]), sns[0]);  // already fired: nothing to do
+}
+
+TEST(TimerWheel, AHandlerThatDeletesItselfAndAddsAnotherKeepsThemApart) {
+    // The new timer may take the record the deleted one had: it must neither inherit the old
+    // timer's repetition nor be mistaken for it.
+    TimerWheel w;
+    std::vector<std::string> log;
+    int replacement = 0;
+    int first = w.Add(0, 20, [&](int self) {
+        log.push_back("first");
+        w.Delete(self);
+        replacement = w.AddDelay(40, [&](int) { log.push_back("second"); });
+        return true;
+    });
+    for (int i = 0; i < 6; ++i) w.tick(kJiffy);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_NE(replacement, first);
+    EXPECT_EQ(w.liveCount(), 0u);
+}
+
 TEST(LuaTimer, SchedulersAreSeparate) {
     LuaTimer::init();
     LuaTimerAndScale::init();

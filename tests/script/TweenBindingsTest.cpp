@@ -140,3 +140,27 @@ TEST_F(TweenBindingsTest, CanvasGroupsFadeAndSkeletalViewsTint) {
     EXPECT_FLOAT_EQ(group->alpha, 0);
     EXPECT_EQ(view->color, Engine::Color(0.5f, 0.5f, 0.5f, 1));
 }
+
+TEST_F(TweenBindingsTest, ACustomEaseThatRaisesIsLoggedOnceAndEndsItsTween) {
+    Engine::Log::Capture log;
+    Eval(R"(
+        direct = Engine.Tweens.To(function() return 0 end, function(x) end, 1, 1)
+            :SetEase(function(t, d) error('ease broke') end):SetId(43)
+        stepped = Engine.Tweens.To(function() return 0 end, function(x) end, 1, 1)
+            :SetEase(Engine.EaseFactory.StopMotion(5, function(t, d) error('motion broke') end)):SetId(44)
+        fine = Engine.Tweens.To(function() return 0 end, function(x) end, 1, 1):SetEase(function(t, d) return t / d end)
+    )");
+    for (int i = 0; i < 10; ++i) Engine::Runtime::Get().Step();
+    EXPECT_EQ(Eval("return tostring(direct:IsActive()) .. ' ' .. tostring(stepped:IsActive()) .. ' ' .. tostring(fine:IsActive())"),
+              "false false true");
+    for (auto [text, id] : {std::pair{"ease broke", "(id 43): its custom ease failed"}, std::pair{"motion broke", "(id 44): its custom ease failed"}}) {
+        size_t lines = 0, named = 0;
+        for (auto& l : log->Lines()) {
+            if (l.text.find(text) == std::string::npos) continue;
+            ++lines;
+            if (l.text.find(id) != std::string::npos && l.text.find("the tween is killed") != std::string::npos) ++named;
+        }
+        EXPECT_EQ(lines, 1u) << text;
+        EXPECT_EQ(named, 1u) << text;
+    }
+}

@@ -63,12 +63,18 @@ Runtime::~Runtime() {
     timedCalls_.clear();
 }
 
-// Frees every task frame without resuming it: nothing will ever wait on them again.
+// Frees every task frame without resuming it: nothing will ever wait on them again. A task
+// that is running (it called Reset itself) cannot lose its frame under its feet: it is asked to
+// stop and its frame goes when it next gives up the frame.
 void Runtime::DropAllTasks() {
     for (auto& t : tasks_) {
+        t->owner = nullptr;
+        if (t->running) {
+            t->stopRequested = true;
+            continue;
+        }
         if (t->handle) t->handle.destroy();
         t->handle = {};
-        t->owner = nullptr;
         t->done = true;
     }
     tasks_.clear();
@@ -101,6 +107,11 @@ Scene* Runtime::ActiveScene() { return activeScene_; }
 Scene* Runtime::KeepAliveScene() { return keepAlive_; }
 
 void Runtime::Reset() {
+    // A destruction hook of the reset itself asking for another has nothing left to do.
+    if (resetting_) return;
+    resetting_ = true;
+    // The frame loops running now (a hook called Reset) stop at their next step.
+    ++resets_;
     // Everything goes at once; hooks run as for any immediate destruction.
     for (auto& scene : scenes_) {
         auto roots = scene->roots_;
@@ -121,6 +132,7 @@ void Runtime::Reset() {
     Application::ResetSettings();
     Screen::ResetSettings();
     PlayerPrefs::Close();
+    resetting_ = false;
     RunHooks(FramePhase::Reset);
 }
 
@@ -155,12 +167,15 @@ void Runtime::RemoveFrameHook(int id) {
 }
 
 void Runtime::RunHooks(FramePhase phase) {
+    // A hook may run hooks of another phase (a Pump hook that calls Reset runs the Reset hooks):
+    // removed hooks are dropped only by the outermost pass, so no pass loses its place.
+    ++hookPasses_;
     for (size_t i = 0; i < hooks_.size(); ++i) {
         if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
         auto fn = hooks_[i].fn;
         fn();
     }
-    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+    if (--hookPasses_ == 0) std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }
 
 void Runtime::PostToPump(std::function<void()> fn) { pumpPosts_.push_back(std::move(fn)); }
@@ -195,29 +210,42 @@ void Runtime::Step() {
     for (auto& p : posts) p();
     RunHooks(FramePhase::Pump);
 
-    // 2. Fixed steps on accumulated scaled time.
+    // 2. Fixed steps on accumulated scaled time, at most FixedStepLimit of them: the rest of
+    // a frame too long for them is dropped rather than carried into the next frames.
     auto& t = Time::s;
     fixedAccumulator_ += t.deltaTime;
     float frameDelta = t.deltaTime;
+    const int stepLimit = Time::FixedStepLimit();
+    int steps = 0;
+    const uint64_t resets = resets_;
     while (t.fixedDeltaTime > 0 && fixedAccumulator_ + 1e-7 >= t.fixedDeltaTime) {
+        if (steps == stepLimit) {
+            fixedAccumulator_ = std::fmod(fixedAccumulator_, static_cast<double>(t.fixedDeltaTime));
+            break;
+        }
+        ++steps;
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.inFixed = true;
         t.deltaTime = t.fixedDeltaTime;
         size_t n = updateList_.size();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && resets == resets_; ++i) {
             Behaviour* b = updateList_[i];
             if (!b || !b->started_) continue;
             HookScope scope(*this, b);
             b->FixedUpdate();
         }
+        if (resets != resets_) break;  // Reset put time back to its defaults
         RunHooks(FramePhase::FixedStep);
+        if (resets != resets_) break;
         t.inFixed = false;
         t.deltaTime = frameDelta;
     }
 
-    // 3. Start for those not yet started, then Update.
+    // 3. Start for those not yet started, then Update. A hook that resets the runtime ends the
+    // pass: the list it was walking is gone.
     size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
+    uint64_t pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || b->started_) continue;
         HookScope scope(*this, b);
@@ -225,7 +253,8 @@ void Runtime::Step() {
         b->Start();
     }
     n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
+    pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || !b->started_) continue;
         HookScope scope(*this, b);
@@ -239,7 +268,8 @@ void Runtime::Step() {
 
     // 5. LateUpdate.
     n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
+    pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || !b->started_) continue;
         HookScope scope(*this, b);
@@ -325,7 +355,8 @@ void Runtime::CompactUpdateList() {
 
 void Runtime::ForEachBehaviour(const std::function<void(Behaviour*)>& fn) {
     size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const uint64_t pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         Behaviour* b = updateList_[i];
         if (!b) continue;
         HookScope scope(*this, b);
@@ -447,7 +478,8 @@ bool Runtime::SliceExhausted() const {
 
 void Runtime::RunTasks() {
     size_t n = tasks_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const uint64_t pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         std::shared_ptr<TaskState> st = tasks_[i];
         if (st->done || st->running) continue;
         bool ready = false;
@@ -489,7 +521,8 @@ bool Runtime::HasTimedCalls(const Behaviour* owner) const {
 
 void Runtime::RunTimedCalls() {
     size_t n = timedCalls_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const uint64_t pass = resets_;
+    for (size_t i = 0; i < n && pass == resets_; ++i) {
         if (timedCalls_[i].cancelled || Time::s.time + 1e-9 < timedCalls_[i].due) continue;
         if (timedCalls_[i].rate > 0) {
             timedCalls_[i].due += timedCalls_[i].rate;

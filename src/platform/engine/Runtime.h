@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,6 +159,10 @@ private:
     double steppedReal_ = 0;
     double fixedAccumulator_ = 0;
     bool inFrame_ = false;
+    // Counts resets, so a frame loop can tell that a hook reset the runtime under it.
+    uint64_t resets_ = 0;
+    bool resetting_ = false;
+    int hookPasses_ = 0;  // RunHooks calls in progress
 };
 
 }  // namespace Engine

@@ -166,10 +166,15 @@ int DispatchOverloads(lua_State* L, const LuaMethod& m, const LuaTypeDesc* owner
     });
 }
 
-int MethodThunk(lua_State* L) {
+// Upvalue 1: the method; upvalue 2: whether it is an instance method, which the choice of thunk
+// already says (one API call less on every call).
+int InstanceMethodThunk(lua_State* L) {
     auto* m = static_cast<const LuaMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
-    bool instance = lua_toboolean(L, lua_upvalueindex(2));
-    return RaiseIfFailed(L, DispatchOverloads(L, *m, m->owner, instance, instance ? 2 : 1));
+    return RaiseIfFailed(L, DispatchOverloads(L, *m, m->owner, true, 2));
+}
+int StaticMethodThunk(lua_State* L) {
+    auto* m = static_cast<const LuaMethod*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return RaiseIfFailed(L, DispatchOverloads(L, *m, m->owner, false, 1));
 }
 
 int OperatorThunk(lua_State* L) {
@@ -189,7 +194,7 @@ void PushMethodClosure(lua_State* L, LuaMethod& m, const LuaTypeDesc* owner, boo
     m.owner = owner;
     lua_pushlightuserdata(L, &m);
     lua_pushboolean(L, instance);
-    lua_pushcclosure(L, MethodThunk, 2);
+    lua_pushcclosure(L, instance ? InstanceMethodThunk : StaticMethodThunk, 2);
 }
 
 // ---- instance side ----
@@ -213,14 +218,16 @@ int PropertyGet(lua_State* L, const LuaProperty* p) {
 }
 
 int InstanceIndex(lua_State* L) {
-    // upvalue 1: members table, upvalue 2: the type
+    // upvalue 1: members table, upvalue 2: the type. Every method call comes through here, so
+    // the member is looked up before the object is checked (the lookup changes nothing, and the
+    // check still decides before anything is returned) and each step is one API call.
     auto* d = static_cast<const LuaTypeDesc*>(lua_touserdata(L, lua_upvalueindex(2)));
-    LuaBox* box = OwnBox(L, d);
-    if (!box) return RaiseNotABox(L, d, "__index", 1);
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isfunction(L, -1)) return 1;
-    if (lua_islightuserdata(L, -1)) {
+    int member = lua_rawget(L, lua_upvalueindex(1));
+    LuaBox* box = LuaToBox(L, 1);
+    if (!box || !box->type || (box->type != d && !box->type->IsA(d))) return RaiseNotABox(L, d, "__index", 1);
+    if (member == LUA_TFUNCTION) return 1;
+    if (member == LUA_TLIGHTUSERDATA) {
         auto* p = static_cast<const LuaProperty*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
         return RaiseIfFailed(L, PropertyGet(L, p));
@@ -588,9 +595,9 @@ int NativeFnThunk(lua_State* L) {
 // ---- boxes ----
 
 LuaBox* LuaToBox(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-    if (lua_rawlen(L, index) < sizeof(LuaBox)) return nullptr;
+    // Only full userdata have both an address and a length: light userdata have length 0.
     auto* box = static_cast<LuaBox*>(lua_touserdata(L, index));
+    if (!box || lua_rawlen(L, index) < sizeof(LuaBox)) return nullptr;
     return box->magic == LuaBox::kMagic ? box : nullptr;
 }
 

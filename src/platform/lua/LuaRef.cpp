@@ -4,10 +4,7 @@
 
 namespace Engine {
 
-namespace {
-
-// The message handler of every protected call: message, a newline, then the Lua traceback.
-int TracebackHandler(lua_State* L) {
+int LuaRef::TracebackHandler(lua_State* L) {
     const char* msg = nullptr;
     if (lua_type(L, 1) == LUA_TSTRING) {
         msg = lua_tostring(L, 1);
@@ -18,7 +15,18 @@ int TracebackHandler(lua_State* L) {
     return 1;
 }
 
-}  // namespace
+void LuaRef::TakeError(lua_State* L, std::string& message, std::string& traceback) {
+    std::string all = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
+    lua_pop(L, 1);
+    auto at = all.find("\nstack traceback:");
+    if (at == std::string::npos) {
+        message = all;
+        traceback.clear();
+    } else {
+        message = all.substr(0, at);
+        traceback = all.substr(at + 1);
+    }
+}
 
 LuaRef::Slot::~Slot() {
     if (core && core->alive()) core->QueueUnref(ref);
@@ -76,18 +84,11 @@ bool LuaRef::ProtectedCall(lua_State* L, int nargs, int nresults, std::string& m
     int rc = lua_pcall(L, nargs, nresults, funcIndex);
     lua_remove(L, funcIndex);
     if (rc == LUA_OK) return true;
-    std::string all = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
-    lua_pop(L, 1);
-    auto at = all.find("\nstack traceback:");
-    if (at == std::string::npos) {
-        message = all;
-        traceback.clear();
-    } else {
-        message = all.substr(0, at);
-        traceback = all.substr(at + 1);
-    }
+    TakeError(L, message, traceback);
     return false;
 }
+
+void LuaRef::PushRaw(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref); }
 
 LuaRef LuaTable::GetPath(const std::string& path) const {
     lua_State* L = state();

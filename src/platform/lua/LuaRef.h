@@ -37,6 +37,14 @@ public:
     // handler. On failure returns false, pops everything and fills `message` and `traceback`.
     static bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string& message,
                               std::string& traceback);
+    // The message handler of every protected call: message, a newline, then the Lua traceback.
+    static int TracebackHandler(lua_State* L);
+    // Pops the error a protected call left and splits it into message and traceback.
+    static void TakeError(lua_State* L, std::string& message, std::string& traceback);
+
+protected:
+    // Pushes the value of a valid reference (the caller has checked `core()->state()`).
+    void PushRaw(lua_State* L) const;
 
 private:
     struct Slot {

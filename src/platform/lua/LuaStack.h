@@ -144,15 +144,11 @@ struct LuaConv<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
     using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     static bool Is(lua_State* L, int i) {
         if (lua_type(L, i) != LUA_TNUMBER) return false;
-        lua_Integer v;
-        if (lua_isinteger(L, i)) {
-            v = lua_tointeger(L, i);
-        } else {
-            lua_Number n = lua_tonumber(L, i);
-            if (!(n >= -9.2233720368547758e18 && n < 9.2233720368547758e18)) return false;
-            if (static_cast<lua_Number>(static_cast<lua_Integer>(n)) != n) return false;
-            v = static_cast<lua_Integer>(n);
-        }
+        // An integer, or a float with an integral value inside the integer range: exactly the
+        // numbers lua_tointegerx converts.
+        int exact = 0;
+        lua_Integer v = lua_tointegerx(L, i, &exact);
+        if (!exact) return false;
         if constexpr (sizeof(Int) < sizeof(lua_Integer)) {
             // A parameter narrower than a Lua integer takes every value of its width, signed or
             // unsigned, as a bit pattern: 0xFFFFFFFF for an int32 is -1, -1 for a uint16 is
@@ -167,7 +163,9 @@ struct LuaConv<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
         return true;
     }
     static T Get(lua_State* L, int i) {
-        lua_Integer v = lua_isinteger(L, i) ? lua_tointeger(L, i) : static_cast<lua_Integer>(lua_tonumber(L, i));
+        int exact = 0;
+        lua_Integer v = lua_tointegerx(L, i, &exact);
+        if (!exact) v = static_cast<lua_Integer>(lua_tonumber(L, i));
         // Through the unsigned type of the width: two's complement wrapping, defined.
         return static_cast<T>(static_cast<Int>(static_cast<std::make_unsigned_t<Int>>(v)));
     }
@@ -448,6 +446,29 @@ struct LuaConv<std::function<R(A...)>> {
 template <class R, class... A>
 std::function<R(A...)> LuaRaisingCallback(const LuaFunction& f);
 
+// The same as a parameter type: `LuaRaising<float(float)>` takes a Lua function (or nil) and
+// holds it as a native callback that throws its Lua error, for native code that ends what the
+// callback serves when it fails. Scripts see a function parameter like any other.
+template <class Sig>
+struct LuaRaising;
+template <class R, class... A>
+struct LuaRaising<R(A...)> {
+    std::function<R(A...)> fn;
+};
+template <class R, class... A>
+struct LuaConv<LuaRaising<R(A...)>> {
+    using T = LuaRaising<R(A...)>;
+    using Holder = T;
+    static bool Is(lua_State* L, int i) { return LuaConv<std::function<R(A...)>>::Is(L, i); }
+    static T Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return T{};
+        return T{LuaRaisingCallback<R, A...>(LuaFunction(L, i))};
+    }
+    static T& Unwrap(T& h) { return h; }
+    static void Push(lua_State* L, const T& v) { LuaConv<std::function<R(A...)>>::Push(L, v.fn); }
+    static std::string Name() { return LuaConv<std::function<R(A...)>>::Name(); }
+};
+
 // ---- objects ----
 
 template <class T>
@@ -522,15 +543,26 @@ struct LuaConv<T*, std::enable_if_t<std::is_class_v<T>>> {
 
 template <class R, class... A>
 R LuaFunction::Call(const A&... args) const {
-    lua_State* L = state();
+    // Every native → Lua callback comes through here: the message handler goes under the
+    // function instead of being slid beneath it afterwards, and the failure texts are only
+    // built on failure.
+    LuaStateCore* c = core();
+    lua_State* L = c ? c->state() : nullptr;
     if (!L) {
         if constexpr (std::is_void_v<R>) return; else return R{};
     }
     int top = lua_gettop(L);
-    Push(L);
+    lua_pushcfunction(L, &LuaRef::TracebackHandler);
+    PushRaw(L);
     (LuaPush(L, args), ...);
-    std::string message, traceback;
-    if (!ProtectedCall(L, static_cast<int>(sizeof...(A)), 1, message, traceback)) {
+    int rc;
+    {
+        LuaCallScope scope(c);
+        rc = lua_pcall(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, top + 1);
+    }
+    if (rc != LUA_OK) {
+        std::string message, traceback;
+        TakeError(L, message, traceback);
         lua_settop(L, top);
         throw LuaException(message, traceback);
     }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "platform/engine/Log.h"
 #include "platform/tween/EaseFactory.h"
@@ -243,9 +244,23 @@ float Tween::ElapsedPercentage(bool includeLoops) const {
 
 int Tween::CompletedLoops() const { return loopsDone_ >= INT_MAX ? INT_MAX : static_cast<int>(loopsDone_); }
 
+namespace {
+// A custom ease that threw, told apart from a setter that did.
+struct EaseFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+}  // namespace
+
 float Tween::EasedAt(double time) const {
     if (ease_ == Ease::INTERNAL_Custom && extras_ && extras_->customEase) {
-        float v = extras_->customEase(static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
+        float v;
+        try {
+            v = extras_->customEase(static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
+        } catch (const EaseFailure&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw EaseFailure(e.what());
+        }
         return std::isfinite(v) ? v : 0.f;
     }
     return EaseManager::Evaluate(ease_, static_cast<float>(time), static_cast<float>(duration_), overshoot_, period_);
@@ -270,6 +285,9 @@ bool Tween::FireNow(Callback& slot, unsigned moveSerial) {
 Tween::Applied Tween::ApplyGuarded(double loop, double time, Move move) {
     try {
         return ApplyAt(loop, time, move);
+    } catch (const EaseFailure& e) {
+        Log::Error("Tweens: " + Describe() + ": its custom ease failed: " + e.what() + "; the tween is killed");
+        return Applied::Failed;
     } catch (const std::exception& e) {
         Log::Error("Tweens: " + Describe() + ": its setter failed: " + e.what() + "; the tween is killed");
         return Applied::Failed;

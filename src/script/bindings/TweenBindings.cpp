@@ -2,8 +2,8 @@
 //
 // Every setting returns the tween itself, typed as what it is, so scripts chain:
 //   transform:DOMove(Engine.Vector3(0, 5, 0), 1):SetEase(22):OnComplete(function() ... end)
-// Getters and setters given as Lua functions are called on every step; one that raises ends
-// its tween with one logged line. Callbacks that raise are logged and the tween goes on.
+// Getters, setters and custom eases given as Lua functions are called on every step; one that
+// raises ends its tween with one logged line. Callbacks that raise are logged and the tween goes on.
 #include "script/bindings/Bindings.h"
 
 #include <optional>
@@ -147,7 +147,11 @@ void RegisterEnums() {
         .Field("snapping", &VectorOptions::snapping);
 }
 
-// ---- Lua functions as getters and setters: errors end the tween (see Tween) ----
+// ---- Lua functions as getters, setters and eases: errors end the tween (see Tween) ----
+
+// A custom ease raises its error into the tween, which logs it once and is killed, instead of
+// logging it on every step and easing as 0.
+using LuaEase = LuaRaising<float(float, float, float, float)>;
 
 template <class T>
 std::function<T()> Getter(LuaFunction fn) {
@@ -181,7 +185,7 @@ void AddSettings(C& c) {
         .Method("SetEase", [](T& t, Ease e, float o) { t.SetEase(e, o); return Self(t); }, "ease, overshootOrAmplitude")
         .Method("SetEase", [](T& t, Ease e, float a, float p) { t.SetEase(e, a, p); return Self(t); }, "ease, amplitude, period")
         .Method("SetEase", [](T& t, const AnimationCurve& curve) { t.SetEase(curve); return Self(t); }, "animCurve")
-        .Method("SetEase", [](T& t, EaseFunction f) { t.SetEase(std::move(f)); return Self(t); }, "customEase")
+        .Method("SetEase", [](T& t, LuaEase f) { t.SetEase(std::move(f.fn)); return Self(t); }, "customEase")
         .Method("SetUpdate", [](T& t, bool independent) { t.SetUpdate(independent); return Self(t); }, "isIndependentUpdate")
         .Method("SetUpdate", [](T& t, UpdateType type, std::optional<bool> independent) {
             t.SetUpdate(type, independent.value_or(false));
@@ -311,7 +315,7 @@ void RegisterTweens() {
         .Method("SetEase", [](P& p, Ease e, float o) { p.SetEase(e, o); return Self(p); }, "ease, overshootOrAmplitude")
         .Method("SetEase", [](P& p, Ease e, float a, float per) { p.SetEase(e, a, per); return Self(p); }, "ease, amplitude, period")
         .Method("SetEase", [](P& p, const AnimationCurve& curve) { p.SetEase(curve); return Self(p); }, "animCurve")
-        .Method("SetEase", [](P& p, EaseFunction f) { p.SetEase(std::move(f)); return Self(p); }, "customEase")
+        .Method("SetEase", [](P& p, LuaEase f) { p.SetEase(std::move(f.fn)); return Self(p); }, "customEase")
         .Method("SetUpdate", [](P& p, bool independent) { p.SetUpdate(independent); return Self(p); }, "isIndependentUpdate")
         .Method("SetUpdate", [](P& p, UpdateType type, std::optional<bool> independent) {
             p.SetUpdate(type, independent.value_or(false));
@@ -487,7 +491,7 @@ void RegisterTweensApi() {
         .StaticMethod("StopMotion", [](int fps, std::optional<Ease> e) { return EaseFactory::StopMotion(fps, e.value_or(Ease::Unset)); },
                       "motionFps, ease")
         .StaticMethod("StopMotion", [](int fps, const AnimationCurve& c) { return EaseFactory::StopMotion(fps, c); }, "motionFps, animCurve")
-        .StaticMethod("StopMotion", [](int fps, EaseFunction f) { return EaseFactory::StopMotion(fps, std::move(f)); },
+        .StaticMethod("StopMotion", [](int fps, LuaEase f) { return EaseFactory::StopMotion(fps, std::move(f.fn)); },
                       "motionFps, customEase");
     LuaClass<TweenVirtual>("Engine", "TweenVirtual", "tweens of no object: a value to a callback, a delayed call, an eased value")
         .Static()

@@ -234,4 +234,48 @@ TEST_F(LifecycleTest, HookMayDestroyItsOwnComponentOrAnother) {
     EXPECT_EQ(g_events, (Events{"a.Focus", "a still here", "a freed"}));
 }
 
+TEST_F(LifecycleTest, AHookThatResetsTheRuntimeEndsEveryPassOverTheOldLists) {
+    // The reset empties the lists the frame is walking; nothing after the hook may read them.
+    struct Case {
+        const char* hook;
+        Events expected;
+    };
+    const std::vector<Case> cases = {
+        {"FixedUpdate", {"a.FixedUpdate", "b freed", "a still here", "a freed"}},
+        {"Update", {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b freed", "a still here", "a freed"}},
+        {"LateUpdate", {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b freed", "a still here", "a freed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        Runtime::Get().Reset();
+        Runtime::Get().UseSteppedClock(0.02);
+        auto* a = GameObject::Create("A")->AddComponent<Actor>();
+        auto* b = GameObject::Create("B")->AddComponent<Actor>();
+        b->tag = "b";
+        Runtime::Get().Step();
+        g_events.clear();
+        a->hook = c.hook;
+        a->act = [](Actor*) { Runtime::Get().Reset(); };
+        Runtime::Get().Step();
+        EXPECT_EQ(g_events, c.expected);
+        EXPECT_EQ(Runtime::Get().updateListSize(), 0u);
+        g_events.clear();
+        Runtime::Get().Step();  // the next frame runs on the fresh state
+        EXPECT_TRUE(g_events.empty());
+    }
+
+    // Timed calls and frame hooks: the second timed call belonged to the old state.
+    Runtime::Get().Reset();
+    auto* owner = GameObject::Create("T")->AddComponent<Recorder>();
+    int late = 0;
+    Runtime::Get().AddTimedCall(owner, [] { Runtime::Get().Reset(); }, 0, 0);
+    Runtime::Get().AddTimedCall(owner, [&late] { ++late; }, 0, 0);
+    int resetHooks = 0;
+    int hook = Runtime::Get().AddFrameHook(FramePhase::Reset, [&resetHooks] { ++resetHooks; });
+    Runtime::Get().Step();
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(resetHooks, 1);
+    Runtime::Get().RemoveFrameHook(hook);
+}
+
 }  // namespace
