@@ -86,6 +86,14 @@ TEST_F(ContentRollbackTest, AVersionThatFailsToStartTwiceGoesBackToTheShippedCon
     EXPECT_TRUE(Started());
     EXPECT_FALSE(Shows("写入copy verison1.0.0"));
     EXPECT_TRUE(Shows("content 1.0.7 failed to start before; staying on 1.0.0"));
+    // A lobby re-check is not told about the bad version either.
+    bool told = false;
+    scene_.manager->inLobby = true;
+    scene_.manager->OnInLobbyUpdate = [&] { told = true; };
+    scene_.manager->StartCheckUpdate(nullptr);
+    EXPECT_TRUE(RunUntil([&] { return Count("content 1.0.7 failed to start before; staying on 1.0.0") == 2; }));
+    EXPECT_FALSE(told);
+    scene_.manager->inLobby = false;
 
     // A fixed version is taken again.
     auto fixed = Serve("1.0.8", {{"luabytes/start", LuaBundle(kGoodMain), ""}, {"lobby/main", "fixed", ""}});

@@ -133,7 +133,7 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
     if (slot && !slot->texture.expired() && slot->texture.lock() == texture && slot->applyCount == texture->applyCount() &&
         slot->data == raw.data() && slot->size == raw.size() && slot->width == texture->width() &&
         slot->height == texture->height()) {
-        slot->used = true;
+        slot->idle = 0;
         return slot->image ? slot.get() : nullptr;
     }
     slot = std::make_unique<TextureImage>();
@@ -144,7 +144,6 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
     t.size = raw.size();
     t.width = texture->width();
     t.height = texture->height();
-    t.used = true;
     const size_t w = static_cast<size_t>(t.width), h = static_cast<size_t>(t.height);
     t.pixels.resize(w * h);
     auto put = [&](size_t x, size_t yUp, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -178,11 +177,8 @@ TextureImage* Compositor::Texture(const std::shared_ptr<Texture2D>& texture) {
 
 void Compositor::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (!it->second || !it->second->used || it->second->texture.expired()) it = textures_.erase(it);
-        else {
-            it->second->used = false;
-            ++it;
-        }
+        if (!it->second || it->second->texture.expired() || ++it->second->idle > 120) it = textures_.erase(it);
+        else ++it;
     }
 }
 
@@ -245,7 +241,7 @@ void Compositor::Textured(pixman_image_t* source, double sx0, double sy0, double
     const Vector2 d = toFrame.Apply({static_cast<float>(sx0), static_cast<float>(sy1)});
     pts = {a, b, c, a, c, d};
     pixman_image_set_repeat(source, repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
-    Triangles(source, toFrame, pts, tint, sampling);
+    Triangles(source, toFrame, pts, tint, sampling, repeat);
 }
 
 void Compositor::Solid(const Affine& toFrame, Color c) {
@@ -269,7 +265,7 @@ void Compositor::Solid(const Affine& toFrame, Color c) {
 }
 
 void Compositor::Triangles(pixman_image_t* source, const Affine& sourceToFrame, const std::vector<Vector2>& points,
-                           Color tint, Sampling sampling) {
+                           Color tint, Sampling sampling, bool repeat) {
     if (!dst_ || tint.a <= 0 || clip_.empty() || points.size() < 3) return;
     std::vector<pixman_triangle_t> tris;
     tris.reserve(points.size() / 3);
@@ -299,9 +295,40 @@ void Compositor::Triangles(pixman_image_t* source, const Affine& sourceToFrame, 
         Affine inverse;
         if (!sourceToFrame.Invert(inverse)) return;
         const bool plain = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
-        src = plain ? pixman_image_ref(source) : Tinted(source, tint);
-        if (!src) return;
-        if (!plain) pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        if (plain) {
+            src = pixman_image_ref(source);
+        } else {
+            // Only the part of the source the triangles read is tinted (a skeleton's triangles
+            // each read a little of a large atlas). A tiled source is tinted whole.
+            pixman_image_t* part = nullptr;
+            uint32_t* data = pixman_image_get_data(source);
+            const int sw = pixman_image_get_width(source), sh = pixman_image_get_height(source);
+            const int stride = pixman_image_get_stride(source);
+            if (!repeat && data && pixman_image_get_format(source) == PIXMAN_a8b8g8r8) {
+                float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+                for (const Vector2& p : points) {
+                    const Vector2 q = inverse.Apply(p);
+                    u0 = std::min(u0, q.x);
+                    v0 = std::min(v0, q.y);
+                    u1 = std::max(u1, q.x);
+                    v1 = std::max(v1, q.y);
+                }
+                const int x0 = std::clamp(static_cast<int>(std::floor(u0)) - 1, 0, sw);
+                const int y0 = std::clamp(static_cast<int>(std::floor(v0)) - 1, 0, sh);
+                const int x1 = std::clamp(static_cast<int>(std::ceil(u1)) + 1, 0, sw);
+                const int y1 = std::clamp(static_cast<int>(std::ceil(v1)) + 1, 0, sh);
+                if (x1 > x0 && y1 > y0) {
+                    part = pixman_image_create_bits(PIXMAN_a8b8g8r8, x1 - x0, y1 - y0,
+                                                    data + static_cast<ptrdiff_t>(y0) * (stride / 4) + x0, stride);
+                    inverse.e -= x0;
+                    inverse.f -= y0;
+                }
+            }
+            src = Tinted(part ? part : source, tint);
+            if (part) pixman_image_unref(part);
+            if (!src) return;
+            pixman_image_set_repeat(src, repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
+        }
         SetTransform(src, inverse, sampling, false);
     }
     pixman_composite_triangles(PIXMAN_OP_OVER, src, dst_, PIXMAN_a8, 0, 0, 0, 0, static_cast<int>(tris.size()),

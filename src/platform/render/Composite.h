@@ -50,7 +50,7 @@ struct TextureImage {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     pixman_image_t* image = nullptr;
-    bool used = false;
+    int idle = 0;  // pictures drawn since it was last used
     ~TextureImage();
 };
 
@@ -71,7 +71,8 @@ public:
 
     // The cached pixman image of a texture; null for a texture without pixels.
     TextureImage* Texture(const std::shared_ptr<Texture2D>& texture);
-    // Drops the images of textures not used since the last call.
+    // Drops the images of textures that are gone or were not drawn for a while (a texture shown
+    // now and then is not converted again every time).
     void Sweep();
 
     // Blends (OVER) the part (sx0,sy0)-(sx1,sy1) of `source` (pixel coordinates, y down), mapped
@@ -84,7 +85,7 @@ public:
     // Triangles in frame coordinates, textured through `sourceToFrame` (or solid with a null
     // source), times `tint`.
     void Triangles(pixman_image_t* source, const Affine& sourceToFrame, const std::vector<Vector2>& points,
-                   Color tint, Sampling sampling);
+                   Color tint, Sampling sampling, bool repeat = false);
     // A coverage mask (one byte a pixel) at a frame position, in one colour.
     void Mask(const uint8_t* coverage, int width, int height, int stride, int x, int y, Color straight);
 

@@ -1,5 +1,6 @@
 // A camera: where the scene is seen from, and the conversions between world, viewport and
-// screen points that UI hit tests and effects need. Nothing is rendered. The camera looks along
+// screen points that UI hit tests and effects need; the software renderer draws through it
+// (viewport `rect`, `backgroundColor`, `depth`, `cullingMask`) when asked. The camera looks along
 // its transform's forward axis (+z); screen points are pixels from the lower-left corner of
 // the screen, with z the distance in front of the camera.
 #pragma once

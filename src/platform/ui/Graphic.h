@@ -1,6 +1,7 @@
 // The base of every visible UI element: a colour, an optional material, and whether it takes
-// part in pointer hit tests (`raycastTarget`). Nothing is drawn; the state is what scripts and
-// widgets read back. A graphic belongs to the nearest enabled canvas above it and needs a
+// part in pointer hit tests (`raycastTarget`). Nothing draws while the app runs; the state is
+// what scripts and widgets read back, and what the software renderer draws when a picture is
+// asked for. A graphic belongs to the nearest enabled canvas above it and needs a
 // RectTransform (added on creation when the object has a plain one).
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "RenderTestScene.h"
+#include "platform/anim/Renderer.h"
 #include "platform/media/Sprite.h"
 #include "platform/render/Png.h"
 #include "platform/ui/Camera.h"
@@ -143,4 +144,110 @@ TEST_F(ImageRender, PngFilesHoldStraightColour) {
     EXPECT_NEAR(tex->GetPixel(5, 5).a, 1.f, 0.01f);
     EXPECT_FALSE(WritePng(f, ::testing::TempDir() + "/no/such/dir/x.png").ok());
     EXPECT_FALSE(WritePng(Frame(), path).ok());
+}
+
+TEST_F(ImageRender, FilledImagesShowTheirAmountFromTheirOrigin) {
+    // A 100 x 100 white image at frame columns 0..100, rows 200..300; probes in its quarters.
+    const struct {
+        const char* name;
+        Image::FillMethod method;
+        int origin;
+        float amount;
+        bool clockwise;
+        bool lowerLeft, lowerRight, upperLeft, upperRight;
+    } cases[] = {
+        {"horizontal half from the left", Image::FillMethod::Horizontal, 0, 0.5f, true, true, false, true, false},
+        {"horizontal half from the right", Image::FillMethod::Horizontal, 1, 0.5f, true, false, true, false, true},
+        {"vertical half from the top", Image::FillMethod::Vertical, 1, 0.5f, true, false, false, true, true},
+        {"radial quarter from the bottom, clockwise", Image::FillMethod::Radial360, 0, 0.25f, true, true, false, false, false},
+        {"radial quarter from the bottom, counter-clockwise", Image::FillMethod::Radial360, 0, 0.25f, false, false, true, false, false},
+        {"radial three quarters from the top", Image::FillMethod::Radial360, 2, 0.75f, true, true, true, false, true},
+        {"radial 180 half from the bottom", Image::FillMethod::Radial180, 0, 0.5f, true, true, false, true, false},
+        {"nothing", Image::FillMethod::Radial90, 0, 0.f, true, false, false, false, false},
+    };
+    Canvas* canvas = OverlayCanvas();
+    Image* image = Box(canvas, "Fill", {0, 0, 100, 100});
+    image->sprite = Framed(8, 8, 0, Color(1, 1, 1), Color(1, 1, 1));
+    image->type = Image::Type::Filled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillClockwise = c.clockwise;
+        image->SetFillAmount(c.amount);
+        Frame f = Draw();
+        auto lit = [&](int x, int y) { return f.At(x, y).r > 128; };
+        EXPECT_EQ(lit(20, 280), c.lowerLeft);
+        EXPECT_EQ(lit(80, 280), c.lowerRight);
+        EXPECT_EQ(lit(20, 220), c.upperLeft);
+        EXPECT_EQ(lit(80, 220), c.upperRight);
+    }
+}
+
+TEST_F(ImageRender, RenderersDrawThroughTheirCameraInSortingOrder) {
+    // An orthographic camera seeing 2 x 3 units: world (x, y) is frame column (x + 1) * 100 and
+    // row (1.5 - y) * 100.
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 1.5f;
+    camera->transform()->SetPosition({0, 0, -10});
+    camera->backgroundColor = Color(0, 0, 1);
+
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({{-0.5f, 1, 0}, {0.5f, 1, 0}});
+    line->startWidth = line->endWidth = 0.2f;
+    line->startColor = line->endColor = Color(1, 0, 0);
+
+    // A textured quad over the line's middle, beneath it by sorting order.
+    auto tex = Texture2D::Create(4, 4, TextureFormat::RGBA32, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, Color(0, 1, 0));
+    tex->Apply();
+    auto mesh = Mesh::Create();
+    mesh->vertices = {{-0.2f, 0.5f, 0}, {0.2f, 0.5f, 0}, {0.2f, 1.5f, 0}, {-0.2f, 1.5f, 0}};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->triangles = {0, 1, 2, 0, 2, 3};
+    mesh->subMeshes = {{0, 6, tex}};
+    auto* quad = GameObject::Create("Quad");
+    quad->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    auto* quadRenderer = quad->AddComponent<MeshRenderer>();
+    quadRenderer->sortingOrder = -1;
+
+    Frame f = Draw();
+    EXPECT_TRUE(Near(f, 60, 50, kRed));   // the line
+    EXPECT_TRUE(Near(f, 100, 50, kRed));  // above the quad
+    EXPECT_TRUE(Near(f, 100, 80, kGreen));
+    EXPECT_TRUE(Near(f, 60, 80, kBlue));  // the camera's clear colour
+    EXPECT_EQ(renderer_.lastStats().renderers, 2);
+
+    quadRenderer->sortingOrder = 1;
+    f = Draw();
+    EXPECT_TRUE(Near(f, 100, 50, kGreen));
+    EXPECT_TRUE(Near(f, 60, 50, kRed));
+
+    // Vertex colours tint the texture: a skeleton fading out.
+    mesh->colors.assign(4, Color(1, 1, 1, 0.5f));
+    f = Draw();
+    EXPECT_TRUE(Near(f, 100, 80, {0, 128, 128, 255}));
+}
+
+TEST_F(ImageRender, ACameraCanvasFillsItsCamerasViewport) {
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->rect = Rect(0.5f, 0, 0.5f, 1);  // the right half of the screen
+    camera->backgroundColor = Color(0, 0, 1);
+    Canvas* canvas = OverlayCanvas();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    // Stretched over the whole canvas, with a red square in its lower-left corner.
+    auto* rt = RectTransform::Create("Back", canvas->transform());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    rt->gameObject()->AddComponent<Image>()->color = Color(0, 1, 0);
+    Box(canvas, "Corner", {0, 0, 20, 20})->color = Color(1, 0, 0);
+    Frame f = Draw();
+    EXPECT_TRUE(Near(f, 50, 150, kBlack));  // no camera there
+    EXPECT_TRUE(Near(f, 150, 150, kGreen));
+    EXPECT_TRUE(Near(f, 105, 295, kRed));
+    EXPECT_TRUE(Near(f, 125, 295, kGreen));
 }
