@@ -74,8 +74,6 @@ void FileFetch::Attempt() {
     request_->SendWebRequest();
 }
 
-float FileFetch::progress() const { return request_ ? request_->downloadProgress() : 0.f; }
-
 bool FileFetch::Transferring() const { return request_ && !retryPending_ && !request_->IsDone(); }
 
 uint64_t FileFetch::BytesSoFar() const { return landing_ ? landing_->keptBytes() : 0; }

@@ -56,8 +56,6 @@ public:
     void Start(VersionFileInfoPtr info);
     Step Advance();
 
-    // Download progress fraction of the request in flight, 0 when there is none.
-    float progress() const;
     // A request is on its way (not done and no retry waiting).
     bool Transferring() const;
     // Bytes of the file received so far: what earlier attempts kept and this one added.
