@@ -59,6 +59,11 @@ std::string Png(int w, int h, std::mt19937& rng) {
 int Generate(const fs::path& dir) {
     std::mt19937 rng(7);
     Write(dir / "config.json", R"({"version":"1.0.0"})");
+    // What every package must hold to build: the loading screen and the script entry point.
+    Write(dir / "bundles/uiinit/bundle.json", "{}");
+    Write(dir / "bundles/uiinit/uiinit.prefab.json",
+          R"({"format": 1, "root": {"name": "uiinit", "components": [{"type": "UIInitLoading"}]}})");
+    Write(dir / "lua/Start/Lua/GameMain.lua", "GameMain = {Start = function() end}\n");
     std::string table(32 * 1024, ' ');
     for (auto& c : table) c = static_cast<char>('a' + rng() % 26);
     for (int i = 0; i < kShared + kLeaves; ++i) {

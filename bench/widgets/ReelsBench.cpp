@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "WidgetBench.h"
 #include "platform/anim/SkeletonData.h"
 #include "platform/anim/SkeletonView.h"
 #include "platform/engine/GameObject.h"
@@ -31,30 +32,9 @@
 
 using namespace Engine;
 using namespace Tovela;
+using namespace Tovela::Bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// The median of `rounds` measurements of `frames` frames each, per frame.
-double FrameSeconds(int frames, int rounds = 5) {
-    std::vector<double> r;
-    for (int k = 0; k < rounds; ++k) {
-        auto t0 = Clock::now();
-        for (int i = 0; i < frames; ++i) Runtime::Get().Step();
-        r.push_back(Since(t0) / frames);
-    }
-    std::sort(r.begin(), r.end());
-    return r[r.size() / 2];
-}
-
-RectTransform* Box(const char* name, Transform* parent, Vector2 size) {
-    auto* r = RectTransform::Create(name, parent);
-    r->SetSizeDelta(size);
-    return r;
-}
 
 struct Board {
     GameObject* root = nullptr;

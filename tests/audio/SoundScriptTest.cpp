@@ -1,9 +1,8 @@
 // Sound as the scripts see it: the resources manager's sound getters, the sound player's
 // operations and fields, audio sources, clips and the listener, all called from Lua.
-#include <lua.hpp>
-
 #include "SoundFixture.h"
 #include "platform/audio/AudioListener.h"
+#include "script/LuaEval.h"
 #include "script/LuaManager.h"
 
 namespace Tovela {
@@ -25,15 +24,7 @@ protected:
         SoundPlayerTest::TearDown();
     }
     std::string Eval(const std::string& code) {
-        auto* env = LuaManager::Instance()->GetLuaEnv();
-        auto r = env->DoString(code, "eval", true);
-        if (!r.ok) return "<error> " + r.message;
-        if (r.values.empty()) return "<nothing>";
-        lua_State* L = env->L();
-        r.values[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
+        return Testing::EvalLua(*LuaManager::Instance()->GetLuaEnv(), code);
     }
 };
 

@@ -8,8 +8,7 @@
 #include <map>
 #include <string>
 
-#include <lua.hpp>
-
+#include "LuaEval.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleWriter.h"
 #include "platform/engine/Log.h"
@@ -57,14 +56,7 @@ protected:
     std::string Eval(const std::string& code) {
         auto* env = LuaManager::Instance()->GetLuaEnv();
         if (!env) return "<no environment>";
-        auto r = env->DoString(code, "eval", true);
-        if (!r.ok) return "<error> " + r.message;
-        if (r.values.empty()) return "<nothing>";
-        lua_State* L = env->L();
-        r.values[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
+        return EvalLua(*env, code);
     }
     std::filesystem::path root;
 };

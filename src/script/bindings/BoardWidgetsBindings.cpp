@@ -5,12 +5,12 @@
 // here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
-#include <functional>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/lua/LuaClass.h"
 #include "platform/lua/LuaRef.h"
+#include "script/bindings/OptionalCallback.h"
 #include "widgets/BallController.h"
 #include "widgets/BallMovement.h"
 #include "widgets/ClickEmit.h"
@@ -32,31 +32,30 @@ using namespace Engine;
 
 namespace {
 
-// Callbacks are optional for scripts: left out or nil, nothing is called.
+// Callbacks are optional for scripts: left out or nil, nothing is called (short name for the
+// signatures below).
 template <class... A>
-using Optional = std::optional<std::function<void(A...)>>;
-template <class... A>
-std::function<void(A...)> Given(Optional<A...>& cb) {
-    return cb ? std::move(*cb) : nullptr;
-}
+using Optional = OptionalCallback<A...>;
 
-// The generic list operations on a Lua table, in place: the same table comes back.
-LuaTable ShuffleTable(LuaTable table) {
+// The generic list operations on a Lua table, in place: the entries 1 … n are taken out, `op`
+// reorders them, and they go back into the same table, which comes back.
+template <class Op>
+LuaTable ReorderTable(LuaTable table, Op op) {
     std::vector<LuaRef> items;
     const int n = table.Length();
     for (int i = 1; i <= n; ++i) items.push_back(table.Get(i));
-    PlinkoLineDataCreator::Shuffle(items);
+    op(items);
     for (int i = 1; i <= n; ++i) table.Set(i, items[static_cast<size_t>(i - 1)]);
     return table;
+}
+
+LuaTable ShuffleTable(LuaTable table) {
+    return ReorderTable(std::move(table), [](std::vector<LuaRef>& items) { PlinkoLineDataCreator::Shuffle(items); });
 }
 
 LuaTable SwapTableEntries(LuaTable table, int index1, int index2) {
-    std::vector<LuaRef> items;
-    const int n = table.Length();
-    for (int i = 1; i <= n; ++i) items.push_back(table.Get(i));
-    PlinkoLineDataCreator::SwapIndex(items, index1, index2);
-    for (int i = 1; i <= n; ++i) table.Set(i, items[static_cast<size_t>(i - 1)]);
-    return table;
+    return ReorderTable(std::move(table),
+                        [&](std::vector<LuaRef>& items) { PlinkoLineDataCreator::SwapIndex(items, index1, index2); });
 }
 
 void RegisterEffects() {

@@ -6,12 +6,10 @@
 // here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
-#include <functional>
-#include <optional>
-
 #include "platform/engine/Transform.h"
 #include "platform/lua/LuaClass.h"
 #include "platform/tween/Tweener.h"
+#include "script/bindings/OptionalCallback.h"
 #include "widgets/BezierFly.h"
 #include "widgets/BezierMath.h"
 #include "widgets/CommonSlotReelCurveConfig.h"
@@ -44,13 +42,10 @@ using namespace Engine;
 
 namespace {
 
-// Completion callbacks are optional for scripts: left out or nil, nothing is called.
+// Completion callbacks are optional for scripts: left out or nil, nothing is called (short name
+// for the signatures below).
 template <class... A>
-using Optional = std::optional<std::function<void(A...)>>;
-template <class... A>
-std::function<void(A...)> Given(Optional<A...>& cb) {
-    return cb ? std::move(*cb) : nullptr;
-}
+using Optional = OptionalCallback<A...>;
 
 void RegisterRecords() {
     LuaClass<SymbolIconTemplate>("Tovela", "SymbolIconTemplate", "a named image of a symbol cell (a copy in scripts)")

@@ -42,30 +42,7 @@ const char* kBoard = R"({"format": 1, "root": {
        {"name": "Special", "id": "special", "active": false}]},
     {"name": "Ball", "active": false, "components": [{"type": "PlinkoBall", "id": "ball"}]}]}})";
 
-class BoardScriptTest : public Test::BoardsTest {
-protected:
-    void SetUp() override {
-        BoardsTest::SetUp();
-        env = std::make_unique<LuaEnv>();
-    }
-    void TearDown() override {
-        env.reset();
-        trees.clear();
-        BoardsTest::TearDown();
-    }
-    std::string Eval(const std::string& code) {
-        auto r = env->DoString(code, "eval", true);
-        if (!r.ok) return "<error> " + r.message;
-        if (r.values.empty()) return "<nothing>";
-        lua_State* L = env->L();
-        r.values[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-    std::unique_ptr<LuaEnv> env;
-    std::vector<std::shared_ptr<GameObject>> trees;
-};
+using BoardScriptTest = Test::ScriptedWidgetsTest<Test::BoardsTest>;
 
 TEST_F(BoardScriptTest, EveryBoardWidgetIsCreatableByName) {
     for (const char* name : {"PlinkoCreator", "PlinkoNode", "PlinkoSpecialNode", "PlinkoBall", "PlinkonBallCreator",
@@ -79,10 +56,7 @@ TEST_F(BoardScriptTest, EveryBoardWidgetIsCreatableByName) {
 }
 
 TEST_F(BoardScriptTest, AScriptBuildsATemplatedBoardAndDropsBallsWithTheServersOutcomes) {
-    std::string error;
-    trees = TemplateReader::Read(kBoard, "plinko.prefab.json", nullptr, &error);
-    ASSERT_EQ(trees.size(), 1u) << error;
-    env->Global().Set("board", Object::Instantiate(trees[0].get()));
+    ASSERT_TRUE(LoadBoard(kBoard, "plinko.prefab.json"));
     EXPECT_EQ(Eval(R"(
         local creator = board:GetComponent('PlinkoCreator')
         creator:Create()

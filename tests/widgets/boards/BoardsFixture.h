@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/ui/RectTransform.h"
 #include "widgets/PlayBlink.h"
 #include "widgets/PlinkoBall.h"
@@ -87,6 +88,21 @@ protected:
     }
 
     std::vector<std::shared_ptr<Engine::GameObject>> templates_;
+};
+
+// The board tests that read what the widgets log: a capture sink for the test's length.
+class LoggedBoardsTest : public BoardsTest {
+protected:
+    void SetUp() override {
+        BoardsTest::SetUp();
+        log = std::make_shared<Engine::CaptureSink>();
+        Engine::Log::AddSink(log);
+    }
+    void TearDown() override {
+        Engine::Log::RemoveSink(log);
+        BoardsTest::TearDown();
+    }
+    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 // The slot (0 … lines) a ball that ended at world x landed in, with the default gaps.

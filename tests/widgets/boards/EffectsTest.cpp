@@ -22,17 +22,8 @@ using namespace Engine;
 namespace Tovela {
 namespace {
 
-class EffectsTest : public Test::BoardsTest {
+class EffectsTest : public Test::LoggedBoardsTest {
 protected:
-    void SetUp() override {
-        BoardsTest::SetUp();
-        log = std::make_shared<CaptureSink>();
-        Log::AddSink(log);
-    }
-    void TearDown() override {
-        Log::RemoveSink(log);
-        BoardsTest::TearDown();
-    }
     // A ripple effect on a camera of aspect 2, set up by its first frame.
     RippleEffect* Ripple(bool withCamera = true) {
         auto* go = GameObject::Create("Main Camera");
@@ -44,7 +35,6 @@ protected:
         Frames(1);
         return ripple;
     }
-    std::shared_ptr<CaptureSink> log;
 };
 
 TEST_F(EffectsTest, RippleDropletsTakeTurnsAndAgeWithTheFrames) {

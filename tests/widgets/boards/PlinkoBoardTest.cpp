@@ -27,19 +27,7 @@ std::string Text(const Path& p) {
     return s;
 }
 
-class PlinkoTest : public Test::BoardsTest {
-protected:
-    void SetUp() override {
-        BoardsTest::SetUp();
-        log = std::make_shared<CaptureSink>();
-        Log::AddSink(log);
-    }
-    void TearDown() override {
-        Log::RemoveSink(log);
-        BoardsTest::TearDown();
-    }
-    std::shared_ptr<CaptureSink> log;
-};
+using PlinkoTest = Test::LoggedBoardsTest;
 
 TEST_F(PlinkoTest, EightLinesStandCentredLineUnderLineWithTheBonusPegInTheMiddleOfLineFive) {
     PlinkoCreator* board = Board(8);

@@ -43,37 +43,9 @@ const char* kBoard = R"({"format": 1, "root": {
        {"name": "Win", "components": [{"type": "RichLabel", "id": "win"}]},
        {"name": "Glow", "id": "glow"}]}]}})";
 
-class ReelScriptTest : public Test::WidgetsTest {
+class ReelScriptTest : public Test::ScriptedWidgetsTest<Test::WidgetsTest> {
 protected:
-    void SetUp() override {
-        WidgetsTest::SetUp();
-        env = std::make_unique<LuaEnv>();
-    }
-    void TearDown() override {
-        env.reset();
-        WidgetsTest::TearDown();
-    }
-    std::string Eval(const std::string& code) {
-        auto r = env->DoString(code, "eval", true);
-        if (!r.ok) return "<error> " + r.message;
-        if (r.values.empty()) return "<nothing>";
-        lua_State* L = env->L();
-        r.values[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
-    GameObject* LoadBoard() {
-        std::string error;
-        trees = TemplateReader::Read(kBoard, "board.prefab.json", nullptr, &error);
-        EXPECT_EQ(trees.size(), 1u) << error;
-        if (trees.empty()) return nullptr;
-        GameObject* board = Object::Instantiate(trees[0].get());
-        env->Global().Set("board", board);
-        return board;
-    }
-    std::unique_ptr<LuaEnv> env;
-    std::vector<std::shared_ptr<GameObject>> trees;
+    GameObject* LoadBoard() { return ScriptedWidgetsTest::LoadBoard(kBoard, "board.prefab.json"); }
 };
 
 TEST_F(ReelScriptTest, ABoardTemplateNamesTheWidgetTypesAndScriptsBuildItsGridAtRunTime) {

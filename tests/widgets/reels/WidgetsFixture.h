@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/bundle/TemplateReader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
+#include "platform/lua/LuaEnv.h"
+#include "script/LuaEval.h"
 #include "script/ScriptApi.h"
 
 namespace Tovela::Test {
@@ -29,6 +35,36 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Runtime::Get().Step();
     }
+};
+
+// A widget fixture with a script environment of its own, for the widgets as scripts meet them: a
+// board template read from JSON and handed to Lua as the global `board`, and Lua run against it.
+template <class Base>
+class ScriptedWidgetsTest : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        env = std::make_unique<Engine::LuaEnv>();
+    }
+    void TearDown() override {
+        env.reset();
+        trees.clear();
+        Base::TearDown();
+    }
+    std::string Eval(const std::string& code) { return Testing::EvalLua(*env, code); }
+    // Reads a template, instantiates its first tree and sets it as `board`; the template must
+    // hold one tree (null where it holds none).
+    Engine::GameObject* LoadBoard(const char* json, const char* fileName) {
+        std::string error;
+        trees = Engine::TemplateReader::Read(json, fileName, nullptr, &error);
+        EXPECT_EQ(trees.size(), 1u) << error;
+        if (trees.empty()) return nullptr;
+        Engine::GameObject* board = Engine::Object::Instantiate(trees[0].get());
+        env->Global().Set("board", board);
+        return board;
+    }
+    std::unique_ptr<Engine::LuaEnv> env;
+    std::vector<std::shared_ptr<Engine::GameObject>> trees;
 };
 
 inline ::testing::AssertionResult Near(Engine::Vector3 got, Engine::Vector3 want, float eps = 1e-4f) {
