@@ -1907,6 +1907,12 @@ Engine.Screen = {}
 ---@param height integer
 function Engine.Screen.SetResolution(width, height) end
 
+---pictures of the screen, written as PNG files
+---@class Engine.ScreenCapture
+Engine.ScreenCapture = {}
+---@param path string
+function Engine.ScreenCapture.CaptureScreenshot(path) end
+
 ---how a scaling canvas meets the screen's shape
 ---@enum Engine.ScreenMatchMode
 Engine.ScreenMatchMode = {

@@ -12,7 +12,7 @@ PACKAGES=(
   python3 python3-websockets lua5.3 lua-cjson lua-socket nginx curl zip unzip
   libsndfile1-dev libsamplerate0-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core libpixman-1-dev libpng-dev libspng-dev zlib1g-dev
-  libsdl2-dev xvfb sqlite3
+  libsdl2-dev xvfb libx11-dev sqlite3
 )
 
 missing=()

@@ -11,7 +11,8 @@
 #
 # Settings (environment): BUILD (build folder, default build), OUT (work folder, default
 # build/demo), DEMO_FRESH (1: empty the writable directory first), DEMO_SECONDS (the player's
-# time limit, default 60), PYTHON (default python3).
+# time limit, default 60), DEMO_SCREEN (the screen WxH, default the player's 1080x1920),
+# PYTHON (default python3).
 #
 # Exit code: the player's (0 when the scripts quit the app), or 1 when a step before it failed.
 set -euo pipefail
@@ -135,8 +136,12 @@ say "update server: $URL serving $OUT/server (log: $OUT/server.log)"
 DATA="$OUT/data"
 # What a phone would have played, mixed into a WAV file to listen to afterwards.
 SOUND="$OUT/demo.wav"
+SHOTS="$OUT/shots"
+rm -rf "$SHOTS" "$DATA/shots"
+mkdir -p "$SHOTS"
 ARGS=(--package-dir "$OUT/package" --data-dir "$DATA" --platform "$PLATFORM" --seconds "$DEMO_SECONDS"
-      --audio-out "$SOUND")
+      --audio-out "$SOUND" --screenshot-at "download:$SHOTS/loading.png")
+if [[ -n "${DEMO_SCREEN:-}" ]]; then ARGS+=(--screen "$DEMO_SCREEN"); fi
 if [[ "${DEMO_FRESH:-0}" == 1 || ! -d "$DATA" ]]; then
     say "fresh start: empty writable directory $DATA"
     ARGS+=(--fresh)
@@ -148,6 +153,18 @@ set +e
 "$PLAYER" "${ARGS[@]}"
 STATUS=$?
 set -e
+if [[ -d "$DATA/shots" ]]; then
+    cp "$DATA/shots/"*.png "$SHOTS/" 2>/dev/null || true
+fi
+shopt -s nullglob
+PICTURES=("$SHOTS"/*.png)
+shopt -u nullglob
+if (( ${#PICTURES[@]} > 0 )); then
+    say "pictures of the run:"
+    for picture in "${PICTURES[@]}"; do
+        printf '  %s\n' "$picture"
+    done
+fi
 if [[ -s "$SOUND" ]]; then
     say "the sound of the run (lobby music and clicks) is in $SOUND"
 fi

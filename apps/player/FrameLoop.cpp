@@ -41,7 +41,14 @@ int RunFrames(const PlayerOptions& options, const LoopHooks& hooks) {
         if (hooks.beforeFrame) hooks.beforeFrame(frames + 1);
         rt.Step();
         ++frames;
-        if (hooks.afterFrame) hooks.afterFrame();
+        if (hooks.afterFrame) hooks.afterFrame(frames);
+        if (hooks.closed && hooks.closed()) {
+            rt.SendApplicationFocus(false);
+            rt.SendApplicationPause(true);
+            rt.SendApplicationQuit();
+            std::printf("tovela-player: the window was closed after %lld frames\n", frames);
+            return kQuit;
+        }
         if (Engine::Application::isQuitRequested()) {
             rt.SendApplicationQuit();
             std::printf("tovela-player: the scripts quit the app after %lld frames\n", frames);

@@ -18,7 +18,10 @@ class LoadingScreenView;
 
 struct LoopHooks {
     std::function<void(long long frame)> beforeFrame;  // frame: the 1-based number of the coming frame
-    std::function<void()> afterFrame;
+    std::function<void(long long frame)> afterFrame;    // frame: the number of the frame just run
+    // True once the preview window was closed: the app is sent away as the home button sends it
+    // (focus lost, paused) and quits, exit 0.
+    std::function<bool()> closed;
     std::function<std::string()> whyNotDone;           // appended to the line of a limit
     bool scriptErrorsEnd = true;
     // While true, frames wait on `idleWait` (seconds at most) instead of the frame pacing.

@@ -45,6 +45,7 @@ void LoadingScreenView::Refresh() {
     GameLaunch* launch = launch_.Get();
     if (!launch) return;
     UIInitLoading* ui = launch->uiLoading.Get();
+    barValue_ = -1;
     if (!ui || !Shown(ui->gameObject())) return;
     // The frame the loading screen is made, it still shows the template as stored; its own
     // first frame sets the real initial state.
@@ -57,6 +58,8 @@ void LoadingScreenView::Refresh() {
 
     std::string status = TextOf(ui->status);
     Engine::Slider* slider = ui->slider.Get();
+    barValue_ = slider && Shown(slider->gameObject()) ? slider->value() : -1;
+    barLabel_ = barValue_ >= 0 ? TextOf(ui->textSliderValueShow) : "";
     if (slider && Shown(slider->gameObject())) {
         PrintBar(TextOf(ui->textSliderValueShow), slider->value(), status);
     } else if (!status.empty() && status != lastStatus_) {

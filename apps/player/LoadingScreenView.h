@@ -29,6 +29,12 @@ public:
     void BreakBarLine() { terminal_->EndBarLine(); }
     const std::shared_ptr<PlayerTerminal>& terminal() const { return terminal_; }
     int panelsShown() const { return panelsShown_; }
+    // The progress bar is up, not yet full, and counts bytes ("45%(0.50MB/1.00MB)"): a download
+    // is under way. The first-start copy's bar shows a plain percentage.
+    bool downloading() const {
+        return barValue_ >= 0 && barValue_ < 1 && barLabel_.find('(') != std::string::npos &&
+               barLabel_.find('/') != std::string::npos;
+    }
     const std::string& lastPanelText() const { return lastPanel_; }
 
 private:
@@ -46,6 +52,8 @@ private:
     std::string lastStatus_;
     int panelsShown_ = 0;
     long long seenFrame_ = -1;
+    float barValue_ = -1;  // the bar's value while it is shown, else -1
+    std::string barLabel_;
 };
 
 }  // namespace Tovela::Player

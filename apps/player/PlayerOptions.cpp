@@ -122,6 +122,23 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
     app.add_flag("--events", o.printEvents, "print the services' journal of the writable directory and exit");
     app.add_flag("--push-listen", o.pushListen, "receive push messages from tovela-push on a socket in the writable directory");
     app.add_option("--page-url", o.pageUrl, "a browser build's page address, whose query parameters are handed over at start");
+    std::vector<std::string> shotsAt;
+    app.add_option("--screenshot-at", shotsAt,
+                   "FRAME:FILE.png: a picture of the screen once frame FRAME (the first is 1) has run; FRAME may be "
+                   "the word download: the first frame the loading screen shows the boot's download under way; "
+                   "repeatable")
+        ->allow_extra_args(false);
+    auto* every = app.add_option("--screenshot-every", o.screenshotEvery,
+                                 "a picture of the screen every N frames, into --screenshot-dir")
+                      ->check(CLI::PositiveNumber);
+    auto* shotDir = app.add_option("--screenshot-dir", o.screenshotDir,
+                                   "where --screenshot-every writes frame-NNNNNN.png");
+    every->needs(shotDir);
+    shotDir->needs(every);
+    auto* window = app.add_flag("--window", o.window,
+                                "show the screen in a desktop window (SDL) with mouse, touch, keyboard and sound; "
+                                "closing it quits the app");
+    window->excludes("--stepped");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -129,6 +146,26 @@ bool ParseOptions(int argc, char** argv, PlayerOptions& o, int& exitCode) {
         return false;
     }
     o.dataDirGiven = data->count() > 0;
+    for (const std::string& shot : shotsAt) {
+        size_t colon = shot.find(':');
+        long long frame = 0;
+        size_t used = 0;
+        bool download = colon != std::string::npos && shot.compare(0, colon, "download") == 0;
+        try {
+            if (colon != std::string::npos && !download) frame = std::stoll(shot.substr(0, colon), &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (colon == std::string::npos || (!download && (used != colon || frame <= 0)) || colon + 1 >= shot.size()) {
+            std::fprintf(stderr,
+                         "tovela-player: --screenshot-at wants FRAME:FILE.png with FRAME 1 or more (or the word "
+                         "download), got '%s'\n",
+                         shot.c_str());
+            exitCode = 2;
+            return false;
+        }
+        o.screenshotsAt.push_back({frame, download, shot.substr(colon + 1)});
+    }
     if (!screen.empty()) {
         int w = 0, h = 0;
         if (std::sscanf(screen.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/Log.h"
 
@@ -41,6 +42,16 @@ struct PlayerOptions {
     bool printEvents = false;  // print the services' journal of the data directory and exit
     bool pushListen = false;   // open the local push socket in the data directory
     std::string pageUrl;       // a browser build's page address, handed over at start
+    // Pictures of the screen.
+    struct ScreenshotAt {
+        long long frame = 0;    // 1-based, after the frame has run
+        bool download = false;  // instead: the first frame of the boot's download under way
+        std::string path;
+    };
+    std::vector<ScreenshotAt> screenshotsAt;
+    int screenshotEvery = 0;  // 0: none
+    std::string screenshotDir;
+    bool window = false;      // the desktop preview window (real clock only)
 };
 
 // The log level named by --log-level.

@@ -17,6 +17,7 @@
 #include "InputScript.h"
 #include "LoadingScreenView.h"
 #include "PlayerOptions.h"
+#include "PlayerPictures.h"
 #include "PlayerServices.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFileOutput.h"
@@ -31,14 +32,16 @@ using namespace Tovela::Player;
 
 namespace {
 
-int RunBoot(const PlayerOptions& options, LoopHooks hooks) {
+int RunBoot(const PlayerOptions& options, LoopHooks hooks, PlayerPictures& pictures) {
     FirstScene scene = FirstScene::Load();
     auto terminal = std::make_shared<PlayerTerminal>(isatty(STDOUT_FILENO) != 0);
     LoadingScreenView view(scene.launch, options.autoConfirmSeconds, terminal);
+    pictures.WatchDownload([&] { return view.downloading(); });
     UseTerminalBelowTheBar(terminal, LogLevelOf(options.logLevel));
     hooks.whyNotDone = [&] { return WhyBootNotDone(scene, view); };
     int code = RunFrames(options, hooks);
     view.BreakBarLine();
+    pictures.WatchDownload(nullptr);
     Engine::Log::ClearSinks();
     return code;
 }
@@ -51,7 +54,11 @@ int RunDevelopment(const PlayerOptions& options, LoopHooks hooks) {
         session.BeforeFrame();
         if (input) input(frame);
     };
-    hooks.afterFrame = [&] { session.AfterFrame(); };
+    auto after = hooks.afterFrame;
+    hooks.afterFrame = [&, after](long long frame) {
+        session.AfterFrame();
+        if (after) after(frame);
+    };
     hooks.whyNotDone = [&] { return session.WhyNotDone(); };
     hooks.scriptErrorsEnd = false;
     hooks.idle = [&] { return session.idle(); };
@@ -90,6 +97,10 @@ int main(int argc, char** argv) {
         }
         input = std::move(loaded).value();
     }
+    // The window is part of the set-up too: without a display the run is refused before the
+    // writable directory is touched.
+    PlayerPictures pictures(options);
+    if (!pictures.OpenWindow()) return kBadSetup;
     if (!ApplyOptions(options)) return kBadSetup;
 
     // Every type scripts and stored content name, before the first bundle is opened.
@@ -105,17 +116,25 @@ int main(int argc, char** argv) {
         }
         sound = std::move(created).value();
         Engine::AudioMixer::Get().SetOutput(sound);
+    } else if (auto device = pictures.WindowSound()) {
+        Engine::AudioMixer::Get().SetOutput(device);
     }
     // An engine paces frames at its target frame rate from the first one; the boot sets the
     // same, and the other modes must not spin before it does.
     Engine::Application::SetTargetFrameRate(60);
 
     LoopHooks hooks;
-    if (input) hooks.beforeFrame = [&](long long frame) { input->BeforeFrame(frame); };
+    hooks.beforeFrame = [&](long long frame) {
+        pictures.BeforeFrame();
+        if (input) input->BeforeFrame(frame);
+    };
+    hooks.afterFrame = [&](long long frame) { pictures.AfterFrame(frame); };
+    hooks.closed = [&] { return pictures.closed(); };
     int code;
     if (!options.devSource.empty()) code = RunDevelopment(options, hooks);
     else if (!options.scriptsDir.empty()) code = RunLooseScripts(options, hooks);
-    else code = RunBoot(options, hooks);
+    else code = RunBoot(options, hooks, pictures);
+    pictures.Finish();
     if (sound) {
         // Everything up to the last frame is mixed and the file completed before it is named.
         Engine::AudioMixer::Get().Shutdown();
@@ -128,6 +147,11 @@ int main(int argc, char** argv) {
     // The scene (and with it the Lua environment, whose close reaches the binding layer's
     // registries) goes now, while every static it touches is still alive; left to the exit, it
     // would be destroyed after some of them.
+    // The sound device goes before the window that opened it.
+    if (options.window) {
+        Engine::AudioMixer::Get().Shutdown();
+        pictures.CloseWindow();
+    }
     std::fflush(stdout);
     Engine::Runtime::Get().Reset();
     return code;

@@ -92,6 +92,11 @@ function Plinko.Play(done)
             asked[id], touched[id] = outcome, 0
             say(string.format("ball %d dropped for slot %d%s", id, outcome.slot,
                 outcome.bonus and " through the bonus peg" or ""))
+            -- Three balls on the board, the first far down it.
+            if i == 3 then
+                Engine.ScreenCapture.CaptureScreenshot("shots/plinko.png")
+                say("screenshot shots/plinko.png")
+            end
         end)
     end
 end

@@ -102,6 +102,8 @@ local function spin(game, done)
     say(string.format("spin: bet %d, balance %d", BET, game.balance))
     local all = join(#game.reels, function()
         say(string.format("all reels stopped; the pay table shows in %.1f s", game.creator.reelStopWaitShowPaytable))
+        Engine.ScreenCapture.CaptureScreenshot("shots/slot.png")
+        say("screenshot shots/slot.png")
         Engine.TweenVirtual.DelayedCall(game.creator.reelStopWaitShowPaytable, done)
     end)
     for i, reel in ipairs(game.reels) do spinReel(game, i, RESULT[i], all) end

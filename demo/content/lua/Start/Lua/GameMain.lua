@@ -24,6 +24,14 @@ local function fail(text)
     error("GameMain: " .. text, 0)
 end
 
+-- A picture of the screen as this frame ends, for the demo's album: below the writable
+-- directory, where a script may write (docs/rendering.md).
+local function shot(name)
+    local path = "shots/" .. name .. ".png"
+    Engine.ScreenCapture.CaptureScreenshot(path)
+    say("screenshot " .. path)
+end
+
 -- Steps run one after another; each calls `done` when its callbacks are done.
 local steps = {}
 local function run(i)
@@ -118,12 +126,14 @@ steps[#steps + 1] = function(done)
     local prize = spec.prizes[spec.pick + 1]
     local angle = spec.pick * 360 / #spec.prizes
     say(string.format("lucky wheel: spinning to %d degrees for %s", angle, prize))
+    Tovela.LuaTimer.AddDelay(600, function() shot("lobby") end)
     wheel:SwitchStart(angle, function()
         local rest = -wheel:GetCurClockwiseAngle()
         local segment = math.floor(rest / (360 / #spec.prizes) + 0.5) % #spec.prizes
         piece.transform:Find("Prize").gameObject:GetComponent("RichLabel").text = spec.prizes[segment + 1]
         say(string.format("lucky wheel: at rest %.1f degrees clockwise, state %d: prize %s", rest, wheel._state,
             spec.prizes[segment + 1]))
+        shot("wheel")
         -- The prize shows a moment before the lobby moves on.
         Tovela.LuaTimer.AddDelay(500, function()
             Engine.Object.Destroy(piece)
@@ -191,6 +201,7 @@ local function draw(numbers, done)
             end
         end
         say(string.format("keno ball %d in its slot: %s", number, at))
+        if #arrived == math.ceil(#numbers / 2) then shot("keno") end
         if #arrived < #numbers then return end
         watching = false
         say(string.format("keno draw: %d balls in their slots, %d \"ballout\" sounds", #arrived, sounds))
