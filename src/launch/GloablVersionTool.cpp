@@ -162,7 +162,9 @@ VersionFileInfoPtr GloablVersionTool::GetRemoreVersionFileInfo(const std::string
 VersionInfoPtr GloablVersionTool::EnsureLocalVersion() {
     // Saving a fresh manifest over an installed one that was merely not read yet would forget
     // everything it names; read it first.
-    if (!localVersionInfo) ReadLocalVersion(Engine::Application::persistentDataPath());
+    // A manifest that cannot be read has already been logged by the read; what follows starts
+    // an empty one either way.
+    if (!localVersionInfo) (void)ReadLocalVersion(Engine::Application::persistentDataPath());
     if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
     if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
     return localVersionInfo;
