@@ -115,24 +115,24 @@ end
 -- the server picked and calls back once. Segment i of the picture lies i x 45 degrees
 -- anticlockwise from the pointer at the top, so the wheel turns clockwise by that angle.
 steps[#steps + 1] = function(done)
-    local spec = Lobby.wheel
-    if spec == nil then
+    local wheelSetup = Lobby.wheel
+    if wheelSetup == nil then
         done()
         return
     end
-    local piece = Engine.Object.Instantiate(RM:GetSceneObject(spec.bundle, "wheel", REQUESTER))
+    local piece = Engine.Object.Instantiate(RM:GetSceneObject(wheelSetup.bundle, "wheel", REQUESTER))
     local wheel = piece:GetComponent("LuckyWheel")
     wheel:Init(720, 30, 0.5, 1.5)
-    local prize = spec.prizes[spec.pick + 1]
-    local angle = spec.pick * 360 / #spec.prizes
+    local prize = wheelSetup.prizes[wheelSetup.pick + 1]
+    local angle = wheelSetup.pick * 360 / #wheelSetup.prizes
     say(string.format("lucky wheel: spinning to %d degrees for %s", angle, prize))
     Tovela.LuaTimer.AddDelay(600, function() shot("lobby") end)
     wheel:SwitchStart(angle, function()
         local rest = -wheel:GetCurClockwiseAngle()
-        local segment = math.floor(rest / (360 / #spec.prizes) + 0.5) % #spec.prizes
-        piece.transform:Find("Prize").gameObject:GetComponent("RichLabel").text = spec.prizes[segment + 1]
+        local segment = math.floor(rest / (360 / #wheelSetup.prizes) + 0.5) % #wheelSetup.prizes
+        piece.transform:Find("Prize").gameObject:GetComponent("RichLabel").text = wheelSetup.prizes[segment + 1]
         say(string.format("lucky wheel: at rest %.1f degrees clockwise, state %d: prize %s", rest, wheel._state,
-            spec.prizes[segment + 1]))
+            wheelSetup.prizes[segment + 1]))
         shot("wheel")
         -- The prize shows a moment before the lobby moves on.
         Tovela.LuaTimer.AddDelay(500, function()
