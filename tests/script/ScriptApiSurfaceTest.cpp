@@ -200,3 +200,18 @@ TEST_F(ScriptApiSurfaceTest, TemplatesCarryEveryNamedComponentType) {
 }
 
 }  // namespace
+
+TEST_F(ScriptApiSurfaceTest, ComponentTypesWithoutGlueStillReachTheirObjectAndSwitch) {
+    // The launcher hands its loading screen to the scripts, which close it through its object.
+    ScriptApi::RegisterAll();
+    EXPECT_EQ(Eval(R"(
+        local go = Engine.GameObject.Create('uiinit')
+        local loading = go:AddComponent('UIInitLoading')
+        local words = go:AddComponent('StartLanguage')
+        loading.gameObject:SetActive(false)
+        words.enabled = false
+        return tostring(loading.gameObject == go) .. ' ' .. tostring(go.activeSelf) .. ' ' ..
+               tostring(words.enabled) .. ' ' .. tostring(go:GetComponent('Behaviour') == loading) .. ' ' ..
+               tostring(words.transform == go.transform))"),
+              "true false false true true");
+}
