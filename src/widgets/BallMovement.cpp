@@ -21,19 +21,6 @@ Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
 
 }  // namespace
 
-void BallMovement::Reflect(TypeBuilder<BallMovement>& b) {
-    using M = BallMovement;
-    b.Field("richLabelUgui", &M::richLabelUgui)
-        .Field("image", &M::image)
-        .Field("_midPos", &M::_midPos)
-        .Field("_endPos", &M::_endPos)
-        .Field("_rotateSpeed", &M::_rotateSpeed)
-        .Field("_speed", &M::_speed)
-        .Field("_isMove", &M::_isMove)
-        .Field("_targetPos", &M::_targetPos)
-        .Field("_num", &M::_num);
-}
-
 void BallMovement::Init(int num, Callback onMoveEnd, Vector3 midPos, Vector3 endPos, float rotateSpeed, float speed,
                         std::shared_ptr<Sprite> sprite, Color color) {
     _num = num;

@@ -25,20 +25,6 @@ void Call(PlinkoBall::Callback cb, int id) {
 
 }  // namespace
 
-void PlinkoBall::Reflect(TypeBuilder<PlinkoBall>& b) {
-    using B = PlinkoBall;
-    b.Field("moveSpeed", &B::moveSpeed)
-        .Field("targetPosition", &B::targetPosition)
-        .Field("move", &B::move)
-        .Field("ballLines", &B::ballLines)
-        .Field("ballLineIndex", &B::ballLineIndex)
-        .Field("node", &B::node)
-        .Field("isLeftNode", &B::isLeftNode)
-        .Field("moveLine", &B::moveLine)
-        .Field("ballId", &B::ballId)
-        .Field("isPause", &B::isPause);
-}
-
 float PlinkoBall::SpeedFactor(int index) {
     static constexpr float kFactors[] = {3, 2, 0.3f, 0.5f, 1, 2};
     return index >= 0 && index < 6 ? kFactors[index] : 1;
