@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "widgets/MoveTowards.h"
 
 using namespace Engine;
 
@@ -11,13 +12,6 @@ namespace {
 
 // The engines' vector equality: closer than 0.00001.
 bool Same(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 1e-10f; }
-
-Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
-    const Vector3 d = to - from;
-    const float distance = d.magnitude();
-    if (distance <= maxDistance || distance == 0) return to;
-    return from + d / distance * maxDistance;
-}
 
 }  // namespace
 
@@ -42,7 +36,7 @@ void BallMovement::FixedUpdate() {
     Transform* t = transform();
     // Compared as computed, not as read back: under a scaled parent the world position read
     // back differs from the one set by rounding, and the ball would never count as arrived.
-    const Vector3 at = MoveTowards(t->position(), _targetPos, _speed);
+    const Vector3 at = Tovela::MoveTowards(t->position(), _targetPos, _speed);
     t->SetPosition(at);
     t->Rotate({0, 0, _rotateSpeed * Time::fixedDeltaTime()});
     if (Same(at, _midPos)) _targetPos = _endPos;

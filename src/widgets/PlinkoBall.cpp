@@ -3,19 +3,13 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "widgets/MoveTowards.h"
 
 namespace Tovela {
 
 using namespace Engine;
 
 namespace {
-
-Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
-    const Vector3 d = to - from;
-    const float distance = d.magnitude();
-    if (distance <= maxDistance || distance == 0) return to;
-    return from + d / distance * maxDistance;
-}
 
 // A callback may start the ball again (it is idle by then) or replace the callbacks: it is
 // called from a copy, as the last thing a step does.
