@@ -22,14 +22,7 @@ using Tovela::Testing::LogHas;
 
 namespace {
 
-class ScriptApiSurfaceTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-};
+class ScriptApiSurfaceTest : public Tovela::Testing::StartedScriptFixture {};
 
 TEST_F(ScriptApiSurfaceTest, IntegersInTheUnsignedRangeOfTheirWidthWrap) {
     // Scripts write unsigned operation codes into signed 16- and 32-bit parameters: the value

@@ -20,14 +20,7 @@ public:
     static void Reflect(Engine::TypeBuilder<CurveHolder>& b) { b.Field("curve", &CurveHolder::curve); }
 };
 
-class TweenBindingsTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-};
+class TweenBindingsTest : public Tovela::Testing::StartedScriptFixture {};
 
 }  // namespace
 
