@@ -72,68 +72,90 @@ namespace {
 // A large file's written pages are handed to the disk every this many bytes.
 constexpr uint64_t kHandOverStep = 1u << 20;
 
-// One piece of a body on its way to the writers, in a block of its own: the header, then up to
-// `kRoom` bytes (what the transfer layer hands over at once). Both strands of the file take it;
-// the block goes back to the spares when the slower of them is done with it.
+// One piece of a body on its way to the writers, in a block of its own: the header, then the
+// bytes. Both strands of the file take it; the block goes back to the spares when the slower of
+// them is done with it.
 struct Piece {
-    static constexpr size_t kRoom = 64u << 10;
     std::atomic<int> users{2};
     size_t size = 0;
+    int kind = 0;  // the block size's index in Blocks
     char* data() { return reinterpret_cast<char*>(this + 1); }
     std::string_view bytes() { return {data(), size}; }
 };
 
-// The blocks of the pieces. At most `kMaxBlocks` are out at once (a frame that would take more
-// waits for the writers), and they are reused rather than freed, so a large update neither grows
-// the process nor scatters its heap; the spares are given back once nothing is queued.
+// The blocks of the pieces, in two sizes: what the transfer layer hands over at once (64 KiB) and
+// a small one for the bodies of small files, so 2,000 small files in flight do not take the large
+// blocks the streaming files need. Of each size only so many are out at once (a frame that would
+// take more waits for the writers), and they are reused rather than freed, so a large update
+// neither grows the process nor scatters its heap; the spares are given back once none is out.
 class Blocks {
 public:
-    static constexpr size_t kMaxBlocks = 64;  // 4 MiB: the writers stay busy between two frames
+    static constexpr size_t kLargeRoom = 64u << 10;
 
     static Blocks& Get() {
         static Blocks* instance = new Blocks();
         return *instance;
     }
 
-    // Waits while every block is out.
-    Piece* Take() {
+    // A block for up to `size` bytes (at most kLargeRoom); waits while every block of its size is out.
+    Piece* Take(size_t size) {
+        const int kind = size <= kSizes[0].room ? 0 : 1;
+        Size& s = sizes_[kind];
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return out_ < kMaxBlocks; });
-        ++out_;
+        room_.wait(lock, [&] { return s.out < kSizes[kind].most; });
+        ++s.out;
         void* block = nullptr;
-        if (spare_.empty()) {
-            block = ::operator new(sizeof(Piece) + Piece::kRoom);
+        if (s.spare.empty()) {
+            block = ::operator new(sizeof(Piece) + kSizes[kind].room);
         } else {
-            block = spare_.back();
-            spare_.pop_back();
+            block = s.spare.back();
+            s.spare.pop_back();
         }
-        return new (block) Piece();
+        auto* piece = new (block) Piece();
+        piece->kind = kind;
+        return piece;
     }
 
     void Release(Piece* piece) {
         if (piece->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        Size& s = sizes_[piece->kind];
         piece->~Piece();
         std::lock_guard lock(mutex_);
-        spare_.push_back(piece);
-        --out_;
-        room_.notify_one();
+        s.spare.push_back(piece);
+        --s.out;
+        room_.notify_all();
     }
 
     void GiveBackSpares() {
         std::vector<void*> spare;
         {
             std::lock_guard lock(mutex_);
-            if (out_ > 0) return;
-            spare.swap(spare_);
+            for (Size& s : sizes_) {
+                if (s.out > 0) return;
+            }
+            for (Size& s : sizes_) {
+                spare.insert(spare.end(), s.spare.begin(), s.spare.end());
+                s.spare.clear();
+            }
         }
         for (void* block : spare) ::operator delete(block);
     }
 
 private:
+    struct Kind {
+        size_t room;
+        size_t most;
+    };
+    // 2 MiB of small blocks and 4 MiB of large ones: the writers stay busy between two frames.
+    static constexpr Kind kSizes[2] = {{8u << 10, 256}, {kLargeRoom, 64}};
+    struct Size {
+        std::vector<void*> spare;
+        size_t out = 0;
+    };
+
     std::mutex mutex_;
     std::condition_variable room_;
-    std::vector<void*> spare_;
-    size_t out_ = 0;
+    Size sizes_[2];
 };
 
 }  // namespace
@@ -283,8 +305,11 @@ private:
         }
     }
 
-    // One strand at a time per thread, its work in order, until its queue is empty.
+    // One strand at a time per thread, its work in order. A strand that still has work after a
+    // few pieces goes to the back of the line: a large file that keeps streaming must not hold a
+    // writer while the small files behind it wait (each holding its blocks).
     void Run() {
+        constexpr int kTurn = 4;
         for (;;) {
             Ready next;
             {
@@ -294,7 +319,7 @@ private:
                 ready_.pop_front();
             }
             Lane::Strand& strand = *next.strand;
-            for (;;) {
+            for (int done = 0;; ++done) {
                 Lane::Op op;
                 {
                     std::lock_guard lock(strand.mutex);
@@ -303,6 +328,11 @@ private:
                         strand.next = 0;
                         strand.scheduled = false;
                         strand.settled.notify_all();
+                        break;
+                    }
+                    if (done == kTurn) {
+                        std::lock_guard line(mutex_);
+                        ready_.push_back(std::move(next));
                         break;
                     }
                     op = std::move(strand.ops[strand.next++]);
@@ -442,10 +472,11 @@ bool FileLanding::Append(std::string_view piece) {
     // A write the disk refused ends the transfer at the next piece.
     if (lane_->failed.load(std::memory_order_acquire)) return Settle();
     if (onWorker_) {
-        for (size_t at = 0; at < piece.size(); at += Piece::kRoom) {
+        for (size_t at = 0; at < piece.size(); at += Blocks::kLargeRoom) {
             // A frame that outruns the disk waits here instead of holding the download in memory.
-            Piece* copy = Blocks::Get().Take();
-            copy->size = std::min(Piece::kRoom, piece.size() - at);
+            const size_t size = std::min(Blocks::kLargeRoom, piece.size() - at);
+            Piece* copy = Blocks::Get().Take(size);
+            copy->size = size;
             std::memcpy(copy->data(), piece.data() + at, copy->size);
             Writers::Get().Submit(lane_, lane_->disk, {Op::Kind::Write, copy, {}});
             Writers::Get().Submit(lane_, lane_->digest, {Op::Kind::DigestAdd, copy, {}});
