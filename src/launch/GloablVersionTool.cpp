@@ -33,35 +33,6 @@ std::string LocalManifestPath() {
     return Engine::Application::persistentDataPath() + "/" + BuildConfig::versionFileName;
 }
 
-// One read of the file's size (a manifest of many records is megabytes: no stream iteration).
-// One spare byte tells a file that grew since the stat from one that ended, without growing
-// the buffer (which would copy it) in the usual case.
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t done = 0;
-    while (true) {
-        if (done == out.size()) out.resize(done * 2);  // grew since the stat
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(done);
-    return true;
-}
-
 // The manifest's first line only, without reading its records.
 bool ReadManifestVersion(const std::string& path, std::string& version, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -92,9 +63,21 @@ std::string ResVersion() {
 
 Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& dir) {
     const std::string path = dir + "/" + BuildConfig::versionFileName;
-    std::string text;
-    if (!ReadWholeFile(path, text)) return Failure{"cannot read " + path};
-    auto parsed = VersionInfo::Parse(std::move(text), true);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure{"cannot read " + path};
+    struct stat st {};
+    const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    // Read a piece at a time: only the records' paths and digests are kept, never the whole text.
+    auto parsed = VersionInfo::ParseStream(
+        [fd](char* into, size_t room) -> long {
+            while (true) {
+                const ssize_t n = ::read(fd, into, room);
+                if (n < 0 && errno == EINTR) continue;
+                return static_cast<long>(n);
+            }
+        },
+        size, true);
+    ::close(fd);
     if (parsed.info) {
         localVersionInfo = parsed.info;
         if (UpdateManager::LogSwitch()) Log::Info("本地版本" + parsed.info->version);

@@ -205,6 +205,47 @@ std::vector<VersionFileInfoPtr> VersionInfo::FileInfos() const {
     return out;
 }
 
+template <class Put>
+bool VersionInfo::ReadRecord(std::string_view line, int lineNumber, uint32_t manifestVersion, LineScratch& s,
+                             std::string& error, Put&& put) {
+    std::string_view field[4];
+    size_t count = 0;
+    const bool plain = SplitPlain(line, field, count);
+    if (!plain) {
+        if (!CsvText::SplitLine(line, lineNumber, s.fields, s.scratch, error)) return false;
+        count = s.fields.size();
+        for (size_t k = 0; k < std::min<size_t>(count, 4); ++k) field[k] = s.fields[k];
+    }
+    if (count < 3) {
+        error = "line " + std::to_string(lineNumber) + ": a record needs at least 3 fields, it has " + std::to_string(count);
+        return false;
+    }
+    uint64_t size = 0;
+    if (!ParseSize(field[2], size)) {
+        error = "line " + std::to_string(lineNumber) + ": size \"" + std::string(field[2]) +
+                "\" is not an unsigned 32-bit decimal number";
+        return false;
+    }
+    const uint32_t folder = count > 3 ? InternVersion(field[3]) : manifestVersion;
+    const std::string_view path = field[0], md5 = field[1];
+    const bool plainRow =
+        plain ? !path.empty() && !md5.empty() : !CsvText::NeedsQuotes(path) && !CsvText::NeedsQuotes(md5);
+    Row row;
+    SetRow(row, put(path, md5), path.size(), md5.size(), size, folder, plainRow ? kPlain : 0);
+    rows_.push_back(row);
+    return true;
+}
+
+namespace {
+
+// A line as the CSV reader takes it: without its "\n" or "\r\n".
+std::string_view StripBreak(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
 VersionInfo::ParseResult VersionInfo::Parse(std::string text, bool threeFieldTakesManifestVersion) {
     ParseResult result;
     if (text.size() > std::numeric_limits<uint32_t>::max()) {
@@ -227,19 +268,18 @@ VersionInfo::ParseResult VersionInfo::Parse(std::string text, bool threeFieldTak
         const size_t length = br ? static_cast<size_t>(static_cast<const char*>(br) - start) : all.size() - pos;
         pos += br ? length + 1 : length;
         ++lineNumber;
-        line = std::string_view(start, length);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = StripBreak(std::string_view(start, length));
         return !line.empty();
     };
-    std::vector<std::string_view> fields;
-    std::string scratch, error;
+    LineScratch scratch;
+    std::string error;
     std::string_view line;
-    if (!nextLine(line) || !CsvText::SplitLine(line, lineNumber, fields, scratch, error)) {
+    if (!nextLine(line) || !CsvText::SplitLine(line, lineNumber, scratch.fields, scratch.scratch, error)) {
         result.error = error.empty() ? "the manifest has no first line" : error;
         result.info.reset();
         return result;
     }
-    info.version = std::string(fields[0]);
+    info.version = std::string(scratch.fields[0]);
     const uint32_t manifestVersion = info.InternVersion(threeFieldTakesManifestVersion ? info.version : "");
     // Every further line is at most one record.
     size_t lines = 1;
@@ -248,49 +288,110 @@ VersionInfo::ParseResult VersionInfo::Parse(std::string text, bool threeFieldTak
         ++lines;
     info.rows_.reserve(lines);
     // Each record's path and digest are written back to back at `kept`, which never passes the
-    // start of the line being read: they are never longer than their line.
+    // start of the line being read: they are never longer than their line, and the path's bytes
+    // lie at or after `kept`, the digest's after the path's end.
     char* base = buffer.data();
     size_t kept = 0;
-    std::string_view field[4];
-    while (nextLine(line)) {
-        size_t count = 0;
-        const bool plain = SplitPlain(line, field, count);
-        if (!plain) {
-            if (!CsvText::SplitLine(line, lineNumber, fields, scratch, error)) {
-                result.error = error;
-                break;
-            }
-            count = fields.size();
-            for (size_t k = 0; k < std::min<size_t>(count, 4); ++k) field[k] = fields[k];
-        }
-        if (count < 3) {
-            result.error = "line " + std::to_string(lineNumber) + ": a record needs at least 3 fields, it has " +
-                           std::to_string(count);
-            break;
-        }
-        uint64_t size = 0;
-        if (!ParseSize(field[2], size)) {
-            result.error = "line " + std::to_string(lineNumber) + ": size \"" + std::string(field[2]) +
-                           "\" is not an unsigned 32-bit decimal number";
-            break;
-        }
-        const uint32_t folder = count > 3 ? info.InternVersion(field[3]) : manifestVersion;
-        const std::string_view path = field[0], md5 = field[1];
-        const bool plainRow =
-            plain ? !path.empty() && !md5.empty() : !CsvText::NeedsQuotes(path) && !CsvText::NeedsQuotes(md5);
-        Row row;
-        info.SetRow(row, kept, path.size(), md5.size(), size, folder, plainRow ? kPlain : 0);
-        // The path's bytes lie at or after `kept`, the digest's after the path's end.
+    auto put = [&](std::string_view path, std::string_view md5) {
+        const size_t at = kept;
         if (!path.empty()) std::memmove(base + kept, path.data(), path.size());
         kept += path.size();
         if (!md5.empty()) std::memmove(base + kept, md5.data(), md5.size());
         kept += md5.size();
-        info.rows_.push_back(row);
+        return at;
+    };
+    while (nextLine(line)) {
+        if (!info.ReadRecord(line, lineNumber, manifestVersion, scratch, error, put)) {
+            result.error = error;
+            break;
+        }
     }
     // The compacted text keeps its allocation; what lies past it goes back to the system.
     buffer.resize(kept);
     LargeBuffer::ReleaseTail(buffer);
     if (info.rows_.capacity() > info.rows_.size() * 2 + 64) info.rows_.shrink_to_fit();
+    return result;
+}
+
+VersionInfo::ParseResult VersionInfo::ParseStream(const std::function<long(char* into, size_t room)>& read,
+                                                  size_t sizeHint, bool threeFieldTakesManifestVersion) {
+    ParseResult result;
+    auto info = std::make_shared<VersionInfo>();
+    // Room for the whole text and a record per 32 bytes of it: memory that is reserved but never
+    // written costs nothing.
+    info->text_.reserve(sizeHint);
+    info->rows_.reserve(sizeHint / 32 + 16);
+    // Whole lines are taken from `chunk`; the start of a line that did not fit moves to the
+    // front before the next read, and a line longer than the chunk makes it grow.
+    constexpr size_t kChunk = 1u << 20;
+    std::string chunk(std::min(kChunk, sizeHint + 1), '\0');
+    size_t have = 0, start = 0;
+    bool ended = false, failed = false;
+    auto fill = [&] {
+        if (start > 0) {
+            std::memmove(chunk.data(), chunk.data() + start, have - start);
+            have -= start;
+            start = 0;
+        }
+        if (have == chunk.size()) chunk.resize(chunk.size() * 2);
+        const long n = read(chunk.data() + have, chunk.size() - have);
+        if (n < 0) failed = true;
+        if (n <= 0) ended = true;
+        else have += static_cast<size_t>(n);
+    };
+    int lineNumber = 0;
+    // The next line, or false at the end of the text (or of what could be read).
+    auto nextLine = [&](std::string_view& line) {
+        for (size_t scanned = start;;) {
+            if (const void* br = std::memchr(chunk.data() + scanned, '\n', have - scanned)) {
+                const char* at = static_cast<const char*>(br);
+                line = std::string_view(chunk.data() + start, static_cast<size_t>(at - chunk.data()) - start);
+                start = static_cast<size_t>(at - chunk.data()) + 1;
+                break;
+            }
+            if (ended) {
+                if (start >= have) return false;
+                line = std::string_view(chunk.data() + start, have - start);
+                start = have;
+                break;
+            }
+            const size_t seen = have - start;  // holds no line break
+            fill();
+            if (failed) return false;
+            scanned = start + seen;
+        }
+        ++lineNumber;
+        line = StripBreak(line);
+        return true;
+    };
+    while (have < CsvText::kBom.size() && !ended) fill();
+    if (std::string_view(chunk.data(), have).substr(0, CsvText::kBom.size()) == CsvText::kBom) start = CsvText::kBom.size();
+    LineScratch scratch;
+    std::string error;
+    std::string_view line;
+    if (!nextLine(line) || line.empty() ||
+        !CsvText::SplitLine(line, lineNumber, scratch.fields, scratch.scratch, error)) {
+        result.error = failed ? "the manifest cannot be read" : error.empty() ? "the manifest has no first line" : error;
+        return result;
+    }
+    result.info = info;
+    info->version = std::string(scratch.fields[0]);
+    const uint32_t manifestVersion = info->InternVersion(threeFieldTakesManifestVersion ? info->version : "");
+    std::string& text = info->text_;
+    auto put = [&](std::string_view path, std::string_view md5) {
+        const size_t at = text.size();
+        Offset32(at + path.size() + md5.size());
+        text.append(path);
+        text.append(md5);
+        return at;
+    };
+    while (nextLine(line) && !line.empty()) {
+        if (!info->ReadRecord(line, lineNumber, manifestVersion, scratch, error, put)) {
+            result.error = error;
+            break;
+        }
+    }
+    if (failed && result.error.empty()) result.error = "the manifest cannot be read to its end";
     return result;
 }
 

@@ -89,6 +89,12 @@ public:
     // The text is taken over and becomes the records' storage: pass it with std::move when the
     // caller is done with it, or the parse works on a copy.
     static ParseResult Parse(std::string text, bool threeFieldTakesManifestVersion);
+    // The same for a text read a piece at a time: `read` fills up to `room` bytes at `into` and
+    // answers how many (0 at the end, less than 0 on a failure, which fails the parse). Only
+    // the records' paths and digests are kept, so the text never lies in memory whole.
+    // `sizeHint` (the file's size) reserves room.
+    static ParseResult ParseStream(const std::function<long(char* into, size_t room)>& read, size_t sizeHint,
+                                   bool threeFieldTakesManifestVersion);
 
     // Forward-only range of the records in file order, yielding `VersionRecord` values.
     class Records {
@@ -205,6 +211,16 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+
+    struct LineScratch {
+        std::vector<std::string_view> fields;
+        std::string scratch;
+    };
+    // Reads one record line into a row; `put(path, digest)` stores the two back to back and
+    // answers where they start. False, with `error`, for a bad line.
+    template <class Put>
+    bool ReadRecord(std::string_view line, int lineNumber, uint32_t manifestVersion, LineScratch& s,
+                    std::string& error, Put&& put);
 
     enum class Filter { BaseContent, Game, All };
     VersionFileQueuePtr DiffWith(const VersionInfo& target, Filter filter, const std::string& gameName,

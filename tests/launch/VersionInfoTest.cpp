@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "util/CsvText.h"
 
 namespace Tovela {
@@ -289,6 +292,54 @@ TEST(VersionInfo, LongFieldsAndLargeSizesRoundTrip) {
     EXPECT_EQ(parsed.info->Record(0).path, longPath);
     EXPECT_EQ(parsed.info->Record(0).size, 7u);
     EXPECT_NE(info.CreateCsvFile().find("\nbig,m,5000000000,1.0.0\n"), std::string::npos);
+}
+
+TEST(VersionInfo, ReadingInPiecesReadsWhatTheWholeTextReads) {
+    // Pieces as small as one byte split the byte-order mark, quoted fields and "\r\n"; a line
+    // longer than the reader's buffer makes it grow. Records, version and error must be those of
+    // the whole text.
+    const std::string longLine = std::string(3u << 20, 'L') + ",m,1,2.0.0\n";
+    const std::string texts[] = {
+        std::string(CsvText::kBom) + "1.0.0\r\na,m1,1\n\"q\"\"x\",\"m,2\",2,1.5.0\r\nlast,m3,3",
+        "2.0.0\na,m,1\nshort\nb,m,2\n",
+        "3.0.0\na,m,1\n\nafter,m,2\n",
+        "4.0.0\n" + longLine + "b,m,2\n",
+        "",
+        "\r\n1.0.0\n",
+    };
+    for (const auto& text : texts) {
+        auto whole = VersionInfo::Parse(text, true);
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{4096}, text.size() + 1}) {
+            size_t at = 0;
+            auto read = VersionInfo::ParseStream(
+                [&](char* into, size_t room) -> long {
+                    const size_t n = std::min({piece, room, text.size() - at});
+                    std::memcpy(into, text.data() + at, n);
+                    at += n;
+                    return static_cast<long>(n);
+                },
+                text.size(), true);
+            const std::string what = text.substr(0, 20) + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(read.error, whole.error) << what;
+            ASSERT_EQ(read.info != nullptr, whole.info != nullptr) << what;
+            if (!whole.info) continue;
+            EXPECT_EQ(read.info->version, whole.info->version) << what;
+            EXPECT_EQ(read.info->CreateCsvFile(), whole.info->CreateCsvFile()) << what;
+        }
+    }
+    // A read that fails keeps what came before it and says so.
+    int calls = 0;
+    auto failed = VersionInfo::ParseStream(
+        [&](char* into, size_t room) -> long {
+            if (calls++ > 0) return -1;
+            const std::string first = "1.0.0\na,m,1\nb,m";
+            std::memcpy(into, first.data(), std::min(room, first.size()));
+            return static_cast<long>(std::min(room, first.size()));
+        },
+        100, true);
+    EXPECT_FALSE(failed.ok());
+    ASSERT_TRUE(failed.info);
+    EXPECT_EQ(failed.info->RecordCount(), 1u);
 }
 
 }  // namespace
