@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,6 +123,9 @@ size_t VersionSlot(std::string_view v, size_t slots) {
 size_t SlotOf(uint64_t hash, size_t slots) {
     return static_cast<size_t>((static_cast<unsigned __int128>(hash) * slots) >> 64);
 }
+
+// Indexes of at least this many new records are built on two threads.
+constexpr size_t kParallelFrom = 1u << 16;
 
 // How many records ahead a table slot is asked for.
 constexpr size_t kLookAhead = 16;
@@ -537,8 +541,17 @@ void VersionInfo::UpdateVersionFileInfo(const VersionFileInfoPtr& info) {
 
 VersionFileQueuePtr VersionInfo::DiffWith(const VersionInfo& target, Filter filter, const std::string& gameName,
                                           uint64_t& total) const {
-    IndexPending();
-    target.IndexPending();
+    // Two large indexes are built side by side, the target's on a helper thread: they share
+    // nothing (a manifest compared with itself is indexed once).
+    auto pending = [](const VersionInfo& m) { return m.rows_.size() - m.index_.indexedRows_; };
+    if (&target != this && pending(*this) >= kParallelFrom && pending(target) >= kParallelFrom) {
+        std::thread helper([&target] { target.IndexPending(); });
+        IndexPending();
+        helper.join();
+    } else {
+        IndexPending();
+        target.IndexPending();
+    }
     const std::string luaGame = "luabytes/" + gameName;
     VersionFileQueuePtr queue;
     const Index& tix = target.index_;

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the manifest reader (both flavours) and checks that every record it
 // keeps is exactly what the plain CSV reader makes of the same line, and that what it accepts
 // survives a write and a second read unchanged.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(r.version == (f.size() > 3 ? f[3] : local ? info.version : std::string()));
             Check(info.GetVersionFileInfo(r.path) != nullptr);
         }
+        // Read a piece at a time (pieces of 1 to 16 bytes), the same manifest comes out.
+        size_t at = 0;
+        const size_t piece = 1 + (size > 0 ? data[0] % 16 : 0);
+        auto streamed = Tovela::VersionInfo::ParseStream(
+            [&](char* into, size_t room) -> long {
+                const size_t n = std::min({piece, room, text.size() - at});
+                std::memcpy(into, text.data() + at, n);
+                at += n;
+                return static_cast<long>(n);
+            },
+            text.size(), local);
+        Check(streamed.info && streamed.error == parsed.error && streamed.info->version == info.version &&
+              streamed.info->CreateCsvFile() == info.CreateCsvFile());
         // Read back the way it is saved: behind a byte-order mark.
         auto again = Tovela::VersionInfo::Parse(std::string(Tovela::CsvText::kBom) + info.CreateCsvFile(), local);
         // The writer's output must always read back (line breaks inside fields become commas, so
