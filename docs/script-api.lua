@@ -3879,7 +3879,6 @@ Tovela.AutoSetAnchorPosForIphonex = {}
 ---@field speed number
 ---@field sprites Engine.Sprite[]
 ---@field colors Engine.Color[]
----@field _ballList Engine.GameObject[]
 ---@field _isAuto boolean
 ---@field _backgroundLayer Engine.Transform
 ---@field time number
@@ -3888,6 +3887,7 @@ Tovela.AutoSetAnchorPosForIphonex = {}
 ---@field rotateSpeedMultiple number
 ---@field intervals number
 ---@field autoIntervals number
+---@field _ballList Engine.GameObject[]
 Tovela.BallController = {}
 ---@param lottery integer[]
 ---@param onMoveEnd fun(a1: integer)|nil
@@ -3906,8 +3906,8 @@ function Tovela.BallController:Init() end
 ---@field _speed number
 ---@field _isMove boolean
 ---@field _targetPos Engine.Vector3
----@field _onMoveEnd fun(a1: integer)
 ---@field _num integer
+---@field _onMoveEnd fun(a1: integer)
 Tovela.BallMovement = {}
 ---@param num integer
 ---@param onMoveEnd fun(a1: integer)|nil
@@ -4703,12 +4703,12 @@ function Tovela.LuaVessel:Inject(vessel) end
 ---@field _noneVelocity integer
 ---@field _accelerateTime number
 ---@field _minTime number
----@field _onFinish fun()
 ---@field _state integer
 ---@field _tempAngle number
 ---@field _time number
 ---@field _factor number
 ---@field _endAngle number
+---@field _onFinish fun()
 Tovela.LuckyWheel = {}
 ---@param velocity integer
 ---@param noneVelocity integer
@@ -4780,12 +4780,12 @@ function Tovela.PlayBlink:Play() end
 ---@field ballLineIndex integer
 ---@field node Tovela.PlinkoNode
 ---@field isLeftNode boolean
----@field onMoveComplate fun(a1: integer)
----@field onHitBouns fun(a1: integer)
----@field onHit fun(a1: integer)
 ---@field moveLine integer
 ---@field ballId integer
 ---@field isPause boolean
+---@field onMoveComplate fun(a1: integer)
+---@field onHitBouns fun(a1: integer)
+---@field onHit fun(a1: integer)
 ---@field leftRightData boolean[]
 Tovela.PlinkoBall = {}
 ---@param moveSpeed number

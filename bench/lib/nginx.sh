@@ -3,6 +3,9 @@
 #   nginx_start WORK PORT ROOT URL starts nginx with its own configuration under WORK/nginx,
 #                                  serving ROOT on 127.0.0.1:PORT, and waits until URL answers
 #   nginx_stop                     stops it (call it from the runner's exit trap)
+#   nginx_bench TARGET             a runner's setup: nginx_find, builds TARGET in BUILD (its log
+#                                  shown on failure), makes WORK (nginx stopped and WORK removed
+#                                  at exit, readable to the workers) and sets a free loopback PORT
 NGINX=""
 NGINX_PID=""
 
@@ -53,4 +56,23 @@ nginx_stop() {
     wait "$NGINX_PID" 2>/dev/null || true
   fi
   NGINX_PID=""
+}
+
+nginx_bench() {
+  local target=$1
+  local log="${TMPDIR:-/tmp}/${target}_build.log"
+  nginx_find
+  if ! cmake --build "$BUILD" --target "$target" -j"$(nproc)" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovela-${target//_/-}-XXXXXX")
+  trap nginx_bench_cleanup EXIT
+  chmod 755 "$WORK"  # nginx workers may run as another user
+  PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+}
+
+nginx_bench_cleanup() {
+  nginx_stop
+  rm -rf "$WORK"
 }

@@ -11,22 +11,8 @@ BUILD=${1:-build}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 
 . "$ROOT/bench/lib/nginx.sh"
-nginx_find
+nginx_bench bench_update
 
-if ! cmake --build "$BUILD" --target bench_update -j"$(nproc)" >"${TMPDIR:-/tmp}/bench_update_build.log" 2>&1; then
-  cat "${TMPDIR:-/tmp}/bench_update_build.log" >&2
-  exit 1
-fi
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovela-bench-update-XXXXXX")
-cleanup() {
-  nginx_stop
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-chmod 755 "$WORK"  # nginx workers may run as another user
-
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 BASE="http://127.0.0.1:$PORT"
 python3 - "$WORK" "$BASE" <<'PY'
 import hashlib, json, os, sys

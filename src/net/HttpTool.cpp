@@ -91,24 +91,6 @@ Engine::Task HttpTool::FormPostTask(HttpTool* self, std::string url,
     if (TextCallback cb = self->netHttpPostContent) cb(req->text());
 }
 
-std::string HttpTool::UrlEncode(const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string HttpTool::UrlEncode(const std::string& text) { return Engine::WebForm::Escape(text, "!()"); }
 
 }  // namespace Tovela

@@ -39,26 +39,17 @@ void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& mes
     messages.clear();
 }
 
-void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
-    {
-        std::lock_guard lock(mMutex);
-        if (bytesList.empty()) {
-            bytesList.swap(mMessageList);
-        } else {
-            for (auto& m : mMessageList) bytesList.push_back(std::move(m));
-            mMessageList.clear();
-        }
-        mQueuedBytes = 0;
-        mCount.store(0, std::memory_order_release);
-    }
-    mRoom.notify_all();
-}
+void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) { Take(nullptr, bytesList); }
 
-void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) {
+void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) { Take(&codeList, bytesList); }
+
+void MessageQueue::Take(std::vector<int>* codeList, std::vector<ByteArray>& bytesList) {
     {
         std::lock_guard lock(mMutex);
-        codeList.insert(codeList.end(), mCodeList.begin(), mCodeList.end());
-        mCodeList.clear();
+        if (codeList) {
+            codeList->insert(codeList->end(), mCodeList.begin(), mCodeList.end());
+            mCodeList.clear();
+        }
         if (bytesList.empty()) {
             bytesList.swap(mMessageList);
         } else {

@@ -46,6 +46,9 @@ public:
     void Wake();
 
 private:
+    // Both MoveTo: the codes go to `codeList` when one is given, and stay queued otherwise.
+    void Take(std::vector<int>* codeList, std::vector<ByteArray>& bytesList);
+
     std::mutex mMutex;
     std::condition_variable mRoom;
     std::vector<int> mCodeList;

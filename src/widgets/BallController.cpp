@@ -23,26 +23,6 @@ std::string Number(float v) {
 
 }  // namespace
 
-void BallController::Reflect(TypeBuilder<BallController>& b) {
-    using C = BallController;
-    b.Field("startPos", &C::startPos)
-        .Field("midPos", &C::midPos)
-        .Field("endPos", &C::endPos)
-        .Field("ballBlueprint", &C::ballBlueprint)
-        .Field("ballParent", &C::ballParent)
-        .Field("speed", &C::speed)
-        .Field("sprites", &C::sprites)
-        .Field("colors", &C::colors)
-        .Field("_isAuto", &C::_isAuto)
-        .Field("_backgroundLayer", &C::_backgroundLayer)
-        .Field("time", &C::time)
-        .Field("rotateSpeed", &C::rotateSpeed)
-        .Field("speedMultiple", &C::speedMultiple)
-        .Field("rotateSpeedMultiple", &C::rotateSpeedMultiple)
-        .Field("intervals", &C::intervals)
-        .Field("autoIntervals", &C::autoIntervals);
-}
-
 void BallController::Awake() {
     Ref<BallController> self(this);
     for (int n = 6; n <= 10; ++n) {

@@ -34,7 +34,26 @@ public:
     static constexpr const char* kSoundBundle = "game_keno/music";
     static constexpr const char* kSound = "ballout";
 
-    static void Reflect(Engine::TypeBuilder<BallController>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using C = BallController;
+        b.Field("startPos", &C::startPos)
+            .Field("midPos", &C::midPos)
+            .Field("endPos", &C::endPos)
+            .Field("ballBlueprint", &C::ballBlueprint)
+            .Field("ballParent", &C::ballParent)
+            .Field("speed", &C::speed)
+            .Field("sprites", &C::sprites)
+            .Field("colors", &C::colors)
+            .Field("_isAuto", &C::_isAuto)
+            .Field("_backgroundLayer", &C::_backgroundLayer)
+            .Field("time", &C::time)
+            .Field("rotateSpeed", &C::rotateSpeed)
+            .Field("speedMultiple", &C::speedMultiple)
+            .Field("rotateSpeedMultiple", &C::rotateSpeedMultiple)
+            .Field("intervals", &C::intervals)
+            .Field("autoIntervals", &C::autoIntervals);
+    }
 
     Engine::Ref<Engine::Transform> startPos;
     Engine::Ref<Engine::Transform> midPos;

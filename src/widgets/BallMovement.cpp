@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "widgets/MoveTowards.h"
 
 using namespace Engine;
 
@@ -12,27 +13,7 @@ namespace {
 // The engines' vector equality: closer than 0.00001.
 bool Same(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 1e-10f; }
 
-Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
-    const Vector3 d = to - from;
-    const float distance = d.magnitude();
-    if (distance <= maxDistance || distance == 0) return to;
-    return from + d / distance * maxDistance;
-}
-
 }  // namespace
-
-void BallMovement::Reflect(TypeBuilder<BallMovement>& b) {
-    using M = BallMovement;
-    b.Field("richLabelUgui", &M::richLabelUgui)
-        .Field("image", &M::image)
-        .Field("_midPos", &M::_midPos)
-        .Field("_endPos", &M::_endPos)
-        .Field("_rotateSpeed", &M::_rotateSpeed)
-        .Field("_speed", &M::_speed)
-        .Field("_isMove", &M::_isMove)
-        .Field("_targetPos", &M::_targetPos)
-        .Field("_num", &M::_num);
-}
 
 void BallMovement::Init(int num, Callback onMoveEnd, Vector3 midPos, Vector3 endPos, float rotateSpeed, float speed,
                         std::shared_ptr<Sprite> sprite, Color color) {
@@ -55,7 +36,7 @@ void BallMovement::FixedUpdate() {
     Transform* t = transform();
     // Compared as computed, not as read back: under a scaled parent the world position read
     // back differs from the one set by rounding, and the ball would never count as arrived.
-    const Vector3 at = MoveTowards(t->position(), _targetPos, _speed);
+    const Vector3 at = Tovela::MoveTowards(t->position(), _targetPos, _speed);
     t->SetPosition(at);
     t->Rotate({0, 0, _rotateSpeed * Time::fixedDeltaTime()});
     if (Same(at, _midPos)) _targetPos = _endPos;

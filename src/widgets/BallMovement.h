@@ -18,7 +18,19 @@ class BallMovement : public Engine::Behaviour {
 public:
     using Callback = std::function<void(int)>;
 
-    static void Reflect(Engine::TypeBuilder<BallMovement>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using M = BallMovement;
+        b.Field("richLabelUgui", &M::richLabelUgui)
+            .Field("image", &M::image)
+            .Field("_midPos", &M::_midPos)
+            .Field("_endPos", &M::_endPos)
+            .Field("_rotateSpeed", &M::_rotateSpeed)
+            .Field("_speed", &M::_speed)
+            .Field("_isMove", &M::_isMove)
+            .Field("_targetPos", &M::_targetPos)
+            .Field("_num", &M::_num);
+    }
 
     Engine::Ref<Engine::RichLabel> richLabelUgui;
     Engine::Ref<Engine::Image> image;

@@ -11,7 +11,8 @@ namespace Tovela {
 
 class ClickEmit : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<ClickEmit>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("ripple", &ClickEmit::ripple).Field("x", &ClickEmit::x).Field("y", &ClickEmit::y);
     }
 

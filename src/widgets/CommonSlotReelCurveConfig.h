@@ -21,7 +21,8 @@ namespace Tovela {
 
 class CommonSlotReelCurveConfig : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<CommonSlotReelCurveConfig>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("curveConfig", &CommonSlotReelCurveConfig::curveConfig);
     }
 

@@ -10,7 +10,8 @@
 
 class DoFly : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<DoFly>& b) { b.Field("dotest", &DoFly::dotest); }
+    template <class B>
+    static void Reflect(B& b) { b.Field("dotest", &DoFly::dotest); }
 
     std::vector<Engine::Ref<DoTest>> dotest;
 

@@ -10,7 +10,8 @@
 
 class DoTest : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<DoTest>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("flyItem", &DoTest::flyItem).Field("start", &DoTest::start).Field("target", &DoTest::target).Field("time", &DoTest::time);
     }
 

@@ -19,7 +19,8 @@ namespace Tovela {
 
 class EffectLayer : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<EffectLayer>& b) { b.Field("particleSystems", &EffectLayer::particleSystems); }
+    template <class B>
+    static void Reflect(B& b) { b.Field("particleSystems", &EffectLayer::particleSystems); }
 
     std::vector<Engine::Ref<Engine::ParticleSystem>> particleSystems;
 

@@ -18,7 +18,8 @@ class FlyCurveTool : public Engine::Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<FlyCurveTool>& b) { b.Field("Curve", &FlyCurveTool::Curve); }
+    template <class B>
+    static void Reflect(B& b) { b.Field("Curve", &FlyCurveTool::Curve); }
 
     Engine::AnimationCurve Curve;
     std::shared_ptr<Engine::Tween> tween;

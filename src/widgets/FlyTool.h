@@ -25,7 +25,8 @@ class FlyTool : public Engine::Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<FlyTool>& b) { b.Field("ease", &FlyTool::ease); }
+    template <class B>
+    static void Reflect(B& b) { b.Field("ease", &FlyTool::ease); }
 
     Engine::Ease ease = Engine::Ease::InOutCirc;
     std::shared_ptr<Engine::Tween> tween;

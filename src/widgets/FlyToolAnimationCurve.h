@@ -18,7 +18,8 @@ class FlyToolAnimationCurve : public Engine::Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<FlyToolAnimationCurve>& b) { b.Field("curve", &FlyToolAnimationCurve::curve); }
+    template <class B>
+    static void Reflect(B& b) { b.Field("curve", &FlyToolAnimationCurve::curve); }
 
     Engine::AnimationCurve curve;
     std::shared_ptr<Engine::Tween> tween;

@@ -7,7 +7,8 @@
 
 class ItemHeap : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<ItemHeap>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("xDistance", &ItemHeap::xDistance).Field("yDistance", &ItemHeap::yDistance);
     }
 

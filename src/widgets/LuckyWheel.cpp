@@ -7,20 +7,6 @@
 
 using namespace Engine;
 
-void LuckyWheel::Reflect(TypeBuilder<LuckyWheel>& b) {
-    using W = LuckyWheel;
-    b.Field("node", &W::node)
-        .Field("_velocity", &W::_velocity)
-        .Field("_noneVelocity", &W::_noneVelocity)
-        .Field("_accelerateTime", &W::_accelerateTime)
-        .Field("_minTime", &W::_minTime)
-        .Field("_state", &W::_state)
-        .Field("_tempAngle", &W::_tempAngle)
-        .Field("_time", &W::_time)
-        .Field("_factor", &W::_factor)
-        .Field("_endAngle", &W::_endAngle);
-}
-
 float LuckyWheel::NormalizeEndAngle(float angle) { return -720.f - std::fmod(std::fabs(angle), 360.f); }
 
 void LuckyWheel::Init(int velocity, int noneVelocity, float accelerateTime, float minTime) {

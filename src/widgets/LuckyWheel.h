@@ -27,7 +27,20 @@ public:
     enum class State { None = 0, Start = 1, StopReady = 2, End = 3, Stop = 4 };
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<LuckyWheel>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using W = LuckyWheel;
+        b.Field("node", &W::node)
+            .Field("_velocity", &W::_velocity)
+            .Field("_noneVelocity", &W::_noneVelocity)
+            .Field("_accelerateTime", &W::_accelerateTime)
+            .Field("_minTime", &W::_minTime)
+            .Field("_state", &W::_state)
+            .Field("_tempAngle", &W::_tempAngle)
+            .Field("_time", &W::_time)
+            .Field("_factor", &W::_factor)
+            .Field("_endAngle", &W::_endAngle);
+    }
     // The stored form of an end angle: a value in (−1080, −720].
     static float NormalizeEndAngle(float angle);
 

@@ -3,19 +3,13 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "widgets/MoveTowards.h"
 
 namespace Tovela {
 
 using namespace Engine;
 
 namespace {
-
-Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
-    const Vector3 d = to - from;
-    const float distance = d.magnitude();
-    if (distance <= maxDistance || distance == 0) return to;
-    return from + d / distance * maxDistance;
-}
 
 // A callback may start the ball again (it is idle by then) or replace the callbacks: it is
 // called from a copy, as the last thing a step does.
@@ -24,20 +18,6 @@ void Call(PlinkoBall::Callback cb, int id) {
 }
 
 }  // namespace
-
-void PlinkoBall::Reflect(TypeBuilder<PlinkoBall>& b) {
-    using B = PlinkoBall;
-    b.Field("moveSpeed", &B::moveSpeed)
-        .Field("targetPosition", &B::targetPosition)
-        .Field("move", &B::move)
-        .Field("ballLines", &B::ballLines)
-        .Field("ballLineIndex", &B::ballLineIndex)
-        .Field("node", &B::node)
-        .Field("isLeftNode", &B::isLeftNode)
-        .Field("moveLine", &B::moveLine)
-        .Field("ballId", &B::ballId)
-        .Field("isPause", &B::isPause);
-}
 
 float PlinkoBall::SpeedFactor(int index) {
     static constexpr float kFactors[] = {3, 2, 0.3f, 0.5f, 1, 2};

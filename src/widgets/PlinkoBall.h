@@ -31,7 +31,20 @@ class PlinkoBall : public Engine::Behaviour {
 public:
     using Callback = std::function<void(int)>;
 
-    static void Reflect(Engine::TypeBuilder<PlinkoBall>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using P = PlinkoBall;
+        b.Field("moveSpeed", &P::moveSpeed)
+            .Field("targetPosition", &P::targetPosition)
+            .Field("move", &P::move)
+            .Field("ballLines", &P::ballLines)
+            .Field("ballLineIndex", &P::ballLineIndex)
+            .Field("node", &P::node)
+            .Field("isLeftNode", &P::isLeftNode)
+            .Field("moveLine", &P::moveLine)
+            .Field("ballId", &P::ballId)
+            .Field("isPause", &P::isPause);
+    }
     // The speed factor while approaching waypoint `index` of a peg's path.
     static float SpeedFactor(int index);
     // Distance below which a waypoint counts as reached.

@@ -11,22 +11,6 @@ namespace Tovela {
 
 using namespace Engine;
 
-void PlinkoCreator::Reflect(TypeBuilder<PlinkoCreator>& b) {
-    using C = PlinkoCreator;
-    b.Field("LineCount", &C::LineCount)
-        .Field("ItemParent", &C::ItemParent)
-        .Field("template", &C::nodeTemplate)
-        .Field("gapWidth", &C::gapWidth)
-        .Field("gapHight", &C::gapHight)
-        .Field("ballCreator", &C::ballCreator)
-        .Field("rect", &C::rect)
-        .Field("areaWidth", &C::areaWidth)
-        .Field("areaHight", &C::areaHight)
-        .Field("firstNode", &C::firstNode)
-        .Field("special", &C::special)
-        .Field("specailNode", &C::specailNode);
-}
-
 std::string PlinkoCreator::NodeName(int line, int position) {
     return std::to_string(line) + "_" + std::to_string(position);
 }

@@ -31,7 +31,22 @@ public:
     static constexpr int kSpecialLine = 5;
     static constexpr int kSpecialPosition = 3;
 
-    static void Reflect(Engine::TypeBuilder<PlinkoCreator>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using C = PlinkoCreator;
+        b.Field("LineCount", &C::LineCount)
+            .Field("ItemParent", &C::ItemParent)
+            .Field("template", &C::nodeTemplate)
+            .Field("gapWidth", &C::gapWidth)
+            .Field("gapHight", &C::gapHight)
+            .Field("ballCreator", &C::ballCreator)
+            .Field("rect", &C::rect)
+            .Field("areaWidth", &C::areaWidth)
+            .Field("areaHight", &C::areaHight)
+            .Field("firstNode", &C::firstNode)
+            .Field("special", &C::special)
+            .Field("specailNode", &C::specailNode);
+    }
     // The name of the peg at a line and position, "5_3".
     static std::string NodeName(int line, int position);
 

@@ -19,7 +19,8 @@ class PlinkoNode : public Engine::Behaviour {
 public:
     using Waypoints = std::vector<Engine::Ref<Engine::GameObject>>;
 
-    static void Reflect(Engine::TypeBuilder<PlinkoNode>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("leftLines", &PlinkoNode::leftLines)
             .Field("rightLines", &PlinkoNode::rightLines)
             .Field("left", &PlinkoNode::left)

@@ -10,7 +10,8 @@ namespace Tovela {
 
 class PlinkoSpecialNode : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<PlinkoSpecialNode>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("normal", &PlinkoSpecialNode::normal).Field("special", &PlinkoSpecialNode::special);
     }
 

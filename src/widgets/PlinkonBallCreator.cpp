@@ -10,18 +10,6 @@ namespace Tovela {
 
 using namespace Engine;
 
-void PlinkonBallCreator::Reflect(TypeBuilder<PlinkonBallCreator>& b) {
-    using C = PlinkonBallCreator;
-    b.Field("plinkoBall", &C::plinkoBall)
-        .Field("mineBall", &C::mineBall)
-        .Field("moveSpeed", &C::moveSpeed)
-        .Field("line8scale", &C::line8scale)
-        .Field("line10scale", &C::line10scale)
-        .Field("line12scale", &C::line12scale)
-        .Field("ballId", &C::ballId)
-        .Field("balls", &C::balls);
-}
-
 int PlinkonBallCreator::RunBall(int lines, PlinkoCreator* creator, bool ismineBall, int pos, bool hit, Callback onHit,
                                 Callback onHitBouns, Callback onMoveComplate) {
     if (!creator) {

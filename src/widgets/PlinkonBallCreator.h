@@ -25,7 +25,18 @@ class PlinkonBallCreator : public Engine::Behaviour {
 public:
     using Callback = PlinkoBall::Callback;
 
-    static void Reflect(Engine::TypeBuilder<PlinkonBallCreator>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        using C = PlinkonBallCreator;
+        b.Field("plinkoBall", &C::plinkoBall)
+            .Field("mineBall", &C::mineBall)
+            .Field("moveSpeed", &C::moveSpeed)
+            .Field("line8scale", &C::line8scale)
+            .Field("line10scale", &C::line10scale)
+            .Field("line12scale", &C::line12scale)
+            .Field("ballId", &C::ballId)
+            .Field("balls", &C::balls);
+    }
 
     Engine::Ref<PlinkoBall> plinkoBall;
     Engine::Ref<PlinkoBall> mineBall;

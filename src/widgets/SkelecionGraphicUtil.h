@@ -28,7 +28,8 @@ class SkelecionGraphicUtil : public Engine::Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<SkelecionGraphicUtil>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("skelecionGraphic", &SkelecionGraphicUtil::skelecionGraphic)
             .Field("times", &SkelecionGraphicUtil::times)
             .Field("flyTool", &SkelecionGraphicUtil::flyTool);

@@ -27,7 +27,8 @@ namespace Tovela {
 
 class SlotReelConfig : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<SlotReelConfig>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("reelMgr", &SlotReelConfig::reelMgr)
             .Field("symbls", &SlotReelConfig::symbls)
             .Field("symbolHeight", &SlotReelConfig::symbolHeight)

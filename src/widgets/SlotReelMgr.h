@@ -11,7 +11,8 @@ namespace Tovela {
 
 class SlotReelMgr : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<SlotReelMgr>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("reelCount", &SlotReelMgr::reelCount)
             .Field("reelWidth", &SlotReelMgr::reelWidth)
             .Field("symbolHeight", &SlotReelMgr::symbolHeight)

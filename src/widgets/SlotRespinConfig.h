@@ -9,7 +9,8 @@ namespace Tovela {
 
 class SlotRespinConfig : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<SlotRespinConfig>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("startCurve", &SlotRespinConfig::startCurve)
             .Field("loopCurve", &SlotRespinConfig::loopCurve)
             .Field("endCurve", &SlotRespinConfig::endCurve);

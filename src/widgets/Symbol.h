@@ -32,7 +32,8 @@ namespace Tovela {
 
 class Symbol : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<Symbol>& b) {
+    template <class B>
+    static void Reflect(B& b) {
         b.Field("skelecionGraphic", &Symbol::skelecionGraphic)
             .Field("rect", &Symbol::rect)
             .Field("symbolMultpl", &Symbol::symbolMultpl)

@@ -15,7 +15,10 @@ class ZeusReelCreator;
 
 class ZeusReel : public Engine::Behaviour {
 public:
-    static void Reflect(Engine::TypeBuilder<ZeusReel>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        b.Field("creator", &ZeusReel::creator).Field("list", &ZeusReel::list);
+    }
 
     Engine::Ref<ZeusReelCreator> creator;
     std::vector<Engine::Ref<ZeusSymbol>> list;

@@ -8,16 +8,6 @@
 
 namespace Tovela {
 
-void ZeusSymbol::Reflect(Engine::TypeBuilder<ZeusSymbol>& b) {
-    b.Field("creator", &ZeusSymbol::creator)
-        .Field("index", &ZeusSymbol::index)
-        .Field("symbolId", &ZeusSymbol::symbolId)
-        .Field("tool", &ZeusSymbol::tool)
-        .Field("rigParent", &ZeusSymbol::rigParent)
-        .Field("rig", &ZeusSymbol::rig)
-        .Field("icon", &ZeusSymbol::icon);
-}
-
 void ZeusSymbol::AddChild(Engine::Transform* child) {
     if (!child) {
         Engine::Log::Error("ZeusSymbol '" + name() + "': AddChild needs an overlay; nothing is attached");

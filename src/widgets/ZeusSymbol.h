@@ -28,7 +28,16 @@ class ZeusSymbol : public Engine::Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static void Reflect(Engine::TypeBuilder<ZeusSymbol>& b);
+    template <class B>
+    static void Reflect(B& b) {
+        b.Field("creator", &ZeusSymbol::creator)
+            .Field("index", &ZeusSymbol::index)
+            .Field("symbolId", &ZeusSymbol::symbolId)
+            .Field("tool", &ZeusSymbol::tool)
+            .Field("rigParent", &ZeusSymbol::rigParent)
+            .Field("rig", &ZeusSymbol::rig)
+            .Field("icon", &ZeusSymbol::icon);
+    }
 
     Engine::Ref<ZeusReelCreator> creator;
     int index = -1;

@@ -78,6 +78,19 @@ struct Client {
     std::vector<Packet> packets;
 };
 
+// A connection to a server listening with a backlog of 0: it takes the one queued place, so the
+// next connect waits until the server accepts this one. -1 when it did not connect.
+int FillBacklog(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 // Runs the framing on bytes already in the receive buffer, as the receive thread does after a
 // read, and delivers what it queued.
 struct Framing {
@@ -293,12 +306,8 @@ TEST(RvTcpNetwork, SlowConnectReportsMinus3AndThenSucceeds) {
     // With a backlog of 0 the kernel queues one connection; ours is held back (its handshake is
     // retried about a second later) until the filler has been accepted.
     FrameServer server(0);
-    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(server.Port()));
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int filler = FillBacklog(server.Port());
+    ASSERT_GE(filler, 0);
 
     Client c;
     c.net.mConnectWaitMs = Tovela::RvTcpNetwork::kConnectWaitMs;
@@ -319,12 +328,8 @@ TEST(RvTcpNetwork, SlowConnectReportsMinus3AndThenSucceeds) {
 
 TEST(RvTcpNetwork, CloseDuringAPendingConnectEndsIt) {
     FrameServer server(0);
-    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(server.Port()));
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int filler = FillBacklog(server.Port());
+    ASSERT_GE(filler, 0);
 
     Engine::Log::Capture log;
     Client c;

@@ -15,17 +15,9 @@ using namespace Tovela;
 
 namespace {
 
-class AnimBindingsTest : public Tovela::Testing::ScriptFixture {
+class AnimBindingsTest : public Tovela::Testing::StartedScriptFixture {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
     void Set(const char* name, Engine::Object* o) { LuaManager::Instance()->GetLuaEnv()->Global().Set(name, o); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Runtime::Get().Step();
-    }
 };
 
 }  // namespace

@@ -19,17 +19,7 @@ using namespace Tovela;
 
 namespace {
 
-class ScreenUiBindingsTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Runtime::Get().Step();
-    }
-};
+class ScreenUiBindingsTest : public Tovela::Testing::StartedScriptFixture {};
 
 }  // namespace
 

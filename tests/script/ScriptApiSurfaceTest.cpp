@@ -22,14 +22,7 @@ using Tovela::Testing::LogHas;
 
 namespace {
 
-class ScriptApiSurfaceTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-};
+class ScriptApiSurfaceTest : public Tovela::Testing::StartedScriptFixture {};
 
 TEST_F(ScriptApiSurfaceTest, IntegersInTheUnsignedRangeOfTheirWidthWrap) {
     // Scripts write unsigned operation codes into signed 16- and 32-bit parameters: the value
@@ -200,3 +193,18 @@ TEST_F(ScriptApiSurfaceTest, TemplatesCarryEveryNamedComponentType) {
 }
 
 }  // namespace
+
+TEST_F(ScriptApiSurfaceTest, ComponentTypesWithoutGlueStillReachTheirObjectAndSwitch) {
+    // The launcher hands its loading screen to the scripts, which close it through its object.
+    ScriptApi::RegisterAll();
+    EXPECT_EQ(Eval(R"(
+        local go = Engine.GameObject.Create('uiinit')
+        local loading = go:AddComponent('UIInitLoading')
+        local words = go:AddComponent('StartLanguage')
+        loading.gameObject:SetActive(false)
+        words.enabled = false
+        return tostring(loading.gameObject == go) .. ' ' .. tostring(go.activeSelf) .. ' ' ..
+               tostring(words.enabled) .. ' ' .. tostring(go:GetComponent('Behaviour') == loading) .. ' ' ..
+               tostring(words.transform == go.transform))"),
+              "true false false true true");
+}

@@ -16,17 +16,12 @@ using namespace Tovela;
 
 namespace {
 
-class ScriptCompanionsTest : public Tovela::Testing::ScriptFixture {
+class ScriptCompanionsTest : public Tovela::Testing::StartedScriptFixture {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
     void TearDown() override {
         TxtCode::OnGetLocalizeText = nullptr;
         LuaAsset::ClearBuiltins();
-        ScriptFixture::TearDown();
+        StartedScriptFixture::TearDown();
     }
 };
 

@@ -61,4 +61,18 @@ protected:
     std::filesystem::path root;
 };
 
+// A ScriptFixture whose host has started a game with an empty GameMain, for tests that only
+// evaluate Lua against the registrations.
+class StartedScriptFixture : public ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
+        LuaManager::Instance()->StartGame();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Engine::Runtime::Get().Step();
+    }
+};
+
 }  // namespace Tovela::Testing

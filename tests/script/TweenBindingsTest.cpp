@@ -20,14 +20,7 @@ public:
     static void Reflect(Engine::TypeBuilder<CurveHolder>& b) { b.Field("curve", &CurveHolder::curve); }
 };
 
-class TweenBindingsTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-};
+class TweenBindingsTest : public Tovela::Testing::StartedScriptFixture {};
 
 }  // namespace
 
@@ -149,11 +142,15 @@ TEST_F(TweenBindingsTest, ACustomEaseThatRaisesIsLoggedOnceAndEndsItsTween) {
         stepped = Engine.Tweens.To(function() return 0 end, function(x) end, 1, 1)
             :SetEase(Engine.EaseFactory.StopMotion(5, function(t, d) error('motion broke') end)):SetId(44)
         fine = Engine.Tweens.To(function() return 0 end, function(x) end, 1, 1):SetEase(function(t, d) return t / d end)
+        moved = Engine.GameObject.Create('Coin').transform:DOMove(Engine.Vector3(0, 5, 0), 1)
+            :SetEase(function(t, d) error('move broke') end)
     )");
     for (int i = 0; i < 10; ++i) Engine::Runtime::Get().Step();
     EXPECT_EQ(Eval("return tostring(direct:IsActive()) .. ' ' .. tostring(stepped:IsActive()) .. ' ' .. tostring(fine:IsActive())"),
               "false false true");
-    for (auto [text, id] : {std::pair{"ease broke", "(id 43): its custom ease failed"}, std::pair{"motion broke", "(id 44): its custom ease failed"}}) {
+    EXPECT_EQ(Eval("return tostring(moved:IsActive())"), "false");
+    for (auto [text, id] : {std::pair{"ease broke", "(id 43): its custom ease failed"}, std::pair{"motion broke", "(id 44): its custom ease failed"},
+                            std::pair{"move broke", "on \"Coin\": its custom ease failed"}}) {
         size_t lines = 0, named = 0;
         for (auto& l : log->Lines()) {
             if (l.text.find(text) == std::string::npos) continue;

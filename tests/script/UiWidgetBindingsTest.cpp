@@ -9,17 +9,7 @@ using namespace Tovela;
 
 namespace {
 
-class UiWidgetBindingsTest : public Tovela::Testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WriteLuaBundle("start", {{"Start/Lua/GameMain", "GameMain = {Start = function() end}"}});
-        LuaManager::Instance()->StartGame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Runtime::Get().Step();
-    }
-};
+class UiWidgetBindingsTest : public Tovela::Testing::StartedScriptFixture {};
 
 }  // namespace
 

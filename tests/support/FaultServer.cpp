@@ -27,6 +27,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/LocalProcess.h"
+
 extern char** environ;
 
 namespace Tovela::Test {
@@ -156,9 +158,7 @@ bool FaultServer::Start(const Options& options) {
     if (tls_) {
         args.insert(args.end(), {"--cert", options.certFile, "--key", options.keyFile});
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = SpawnArgv(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -188,19 +188,7 @@ void FaultServer::Stop() {
         close(control_);
         control_ = -1;
     }
-    if (pid_ > 0) {
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-    }
+    EndChild(pid_);
 }
 
 std::optional<std::string> FaultServer::ReadLine(double timeoutSeconds) {
@@ -245,16 +233,9 @@ std::optional<std::string> FaultServer::Command(const std::string& jsonLine) {
     return reply;
 }
 
-std::string FaultServer::BaseUrl() const {
-    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
-}
+std::string FaultServer::BaseUrl() const { return LoopbackBaseUrl(tls_, port_); }
 
-std::string FaultServer::Url(std::string_view path) const {
-    std::string url = BaseUrl();
-    if (path.empty() || path.front() != '/') url += '/';
-    url += path;
-    return url;
-}
+std::string FaultServer::Url(std::string_view path) const { return LoopbackUrl(tls_, port_, path); }
 
 std::string FaultServer::WriteFile(std::string_view relativePath, std::string_view content) const {
     fs::path full = fs::path(root_) / fs::path(relativePath).relative_path();

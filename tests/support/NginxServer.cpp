@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/FaultServer.h"
+#include "support/LocalProcess.h"
 
 extern char** environ;
 
@@ -104,9 +105,7 @@ bool NginxServer::Start(const Options& options) {
     std::string binary = NginxBinary();
     std::string confPath = work_ + "/nginx.conf";
     std::vector<std::string> args = {binary, "-p", work_, "-c", confPath, "-g", "daemon off;"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = SpawnArgv(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string stderrLog = work_ + "/logs/stderr.log";
@@ -133,29 +132,12 @@ bool NginxServer::Start(const Options& options) {
 void NginxServer::Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);  // fast shutdown; the access log is written per request already
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pid_ = -1;
+    EndChild(pid_);
 }
 
-std::string NginxServer::BaseUrl() const {
-    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
-}
+std::string NginxServer::BaseUrl() const { return LoopbackBaseUrl(tls_, port_); }
 
-std::string NginxServer::Url(std::string_view path) const {
-    std::string url = BaseUrl();
-    if (path.empty() || path.front() != '/') url += '/';
-    url += path;
-    return url;
-}
+std::string NginxServer::Url(std::string_view path) const { return LoopbackUrl(tls_, port_, path); }
 
 std::vector<std::string> NginxServer::AccessLog() const {
     std::vector<std::string> lines;

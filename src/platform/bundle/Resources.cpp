@@ -67,6 +67,13 @@ std::string Stem(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// Whether the file `name` answers to `base`: its whole name, its name without the extension,
+// and for a template also its name without ".json" ("Ball.prefab"), the name bundles give it.
+bool AnswersTo(const std::string& name, const std::string& base) {
+    if (name == base || Stem(name) == base) return true;
+    return EndsWith(Lower(name), ".prefab.json") && std::string_view(name).substr(0, name.size() - 5) == base;
+}
+
 bool Serves(AssetKind file, AssetKind requested) {
     return file == requested || (file == AssetKind::Texture2D && requested == AssetKind::Sprite);
 }
@@ -177,7 +184,7 @@ fs::path Find(std::string_view path, const AssetKind* kind, AssetKind* found) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.' || EndsWith(name, ".meta") || !it->is_regular_file(ec)) continue;
-        if (name == base || Stem(name) == base) names.push_back(std::move(name));
+        if (AnswersTo(name, base)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     // One of the asked kind wins over one that merely serves it (a texture for a sprite).

@@ -6,8 +6,9 @@
 // Kinds follow the file name as in bundles: pictures (.png, .jpg, .jpeg) are textures and serve
 // sprite requests with a sprite of the whole picture; sounds (.wav, .ogg, .flac) are audio
 // clips; "*.prefab.json" is an object template (its {"asset": ...} values name other resources
-// by path); anything else is a text asset. A path may also be given with its extension. When
-// several files answer a path, one of the asked kind wins, then the first by name.
+// by path); anything else is a text asset. A path may also be given with its extension, and a
+// template by the name bundles give it ("Ball.prefab" for "Ball.prefab.json"). When several
+// files answer a path, one of the asked kind wins, then the first by name.
 //
 // Paths stay inside the folder: an absolute path, a ".." or "." part, an empty part, a
 // backslash, or a link that leads out of the folder finds nothing (with a warning), so a name

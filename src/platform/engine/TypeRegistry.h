@@ -32,6 +32,7 @@
 namespace Engine {
 
 class Component;
+class Behaviour;
 
 struct FieldValue;
 using FieldList = std::vector<FieldValue>;
@@ -264,6 +265,14 @@ const TypeInfo& TypeRegistry::Register() {
     }
     TypeBuilder<T> builder(info);
     if constexpr (Reflectable<T>) T::Reflect(builder);
+    // A type that declares no base still is a behaviour or a component: scripts reach its
+    // object, transform and switch, and a lookup by "Behaviour" finds it.
+    if (!info.base) {
+        if constexpr (std::is_base_of_v<Behaviour, T> && !std::is_same_v<Behaviour, T>)
+            info.base = &Register<std::conditional_t<true, Behaviour, T>>();
+        else if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>)
+            info.base = &Register<std::conditional_t<true, Component, T>>();
+    }
     return info;
 }
 

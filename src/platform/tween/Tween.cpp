@@ -56,6 +56,7 @@ const TweenId& Tween::id() const {
 std::string Tween::Describe() const {
     std::string s = "tween #" + std::to_string(serial_);
     if (id().kind != TweenId::Kind::None) s += " (id " + id().Describe() + ")";
+    if (const Object* t = target()) s += " on \"" + t->name() + "\"";
     return s;
 }
 

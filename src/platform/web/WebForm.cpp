@@ -17,13 +17,13 @@ std::string WebForm::data() const {
     return out;
 }
 
-std::string WebForm::Escape(std::string_view text) {
+std::string WebForm::Escape(std::string_view text, std::string_view alsoPlain) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '.' || c == '*';
+                     c == '_' || c == '.' || c == '*' || alsoPlain.find(static_cast<char>(c)) != std::string_view::npos;
         if (plain) {
             out += static_cast<char>(c);
         } else if (c == ' ') {

@@ -25,8 +25,9 @@ public:
     static constexpr const char* contentType = "application/x-www-form-urlencoded";
 
     // Form escaping of one name or value: a space becomes "+", ASCII letters, digits and
-    // - _ . * stay, every other byte of the UTF-8 text becomes %XX (upper-case hex).
-    static std::string Escape(std::string_view text);
+    // - _ . * stay, every other byte of the UTF-8 text becomes %XX (upper-case hex). Characters
+    // of `alsoPlain` stay as well (a caller whose peer expects more of them left plain).
+    static std::string Escape(std::string_view text, std::string_view alsoPlain = {});
 
 private:
     std::vector<std::pair<std::string, std::string>> fields_;

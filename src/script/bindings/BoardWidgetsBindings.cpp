@@ -1,8 +1,10 @@
 // Script registrations for the Plinko board, the lucky wheel and keno balls, ripple and blink.
 // PlayBlink and RippleEffect have glue with exactly the members the game scripts call; every
 // other widget of the family is marked as reached through the reflection fallback, with all its
-// operations and fields listed so that the reference shows them. Registering a component type
-// here also makes it creatable by name from templates and scenes.
+// operations and fields listed so that the reference shows them. A widget's stored fields are
+// listed by its own Reflect, the walk the engine's field registry takes too, so content and
+// scripts see one list; callbacks and run-time state that content does not store follow it.
+// Registering a component type here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
 #include <utility>
@@ -79,48 +81,32 @@ void RegisterEffects() {
         .Field("reflectionStrength", &RippleEffect::reflectionStrength)
         .Field("waveSpeed", &RippleEffect::waveSpeed);
 
-    LuaClass<ClickEmit>("Tovela", "ClickEmit", "emits a ripple droplet at a fixed point on every press")
+    ClickEmit::Reflect(LuaClass<ClickEmit>("Tovela", "ClickEmit", "emits a ripple droplet at a fixed point on every press")
         .Base<Behaviour>()
-        .Reflective()
-        .Field("ripple", &ClickEmit::ripple)
-        .Field("x", &ClickEmit::x)
-        .Field("y", &ClickEmit::y);
+        .Reflective());
 
-    LuaClass<EffectLayer>("Tovela", "EffectLayer", "restarts a group of particle systems and sets their draw order")
+    EffectLayer::Reflect(LuaClass<EffectLayer>("Tovela", "EffectLayer", "restarts a group of particle systems and sets their draw order")
         .Base<Behaviour>()
         .Reflective()
         .Method("SetOrderinLayer", &EffectLayer::SetOrderinLayer, "order, recursion")
-        .Method("Play", &EffectLayer::Play, "isAll")
-        .Field("particleSystems", &EffectLayer::particleSystems);
+        .Method("Play", &EffectLayer::Play, "isAll"));
 }
 
 void RegisterPlinko() {
-    LuaClass<PlinkoSpecialNode>("Tovela", "PlinkoSpecialNode", "the two looks of a Plinko board's bonus peg")
+    PlinkoSpecialNode::Reflect(LuaClass<PlinkoSpecialNode>("Tovela", "PlinkoSpecialNode", "the two looks of a Plinko board's bonus peg")
         .Base<Behaviour>()
         .Reflective()
         .Method("ShowNormal", &PlinkoSpecialNode::ShowNormal)
-        .Method("ShowSpecial", &PlinkoSpecialNode::ShowSpecial)
-        .Field("normal", &PlinkoSpecialNode::normal)
-        .Field("special", &PlinkoSpecialNode::special);
+        .Method("ShowSpecial", &PlinkoSpecialNode::ShowSpecial));
 
     using N = PlinkoNode;
-    LuaClass<N>("Tovela", "PlinkoNode", "one peg of a Plinko board: its waypoints, successors and flash")
+    N::Reflect(LuaClass<N>("Tovela", "PlinkoNode", "one peg of a Plinko board: its waypoints, successors and flash")
         .Base<Behaviour>()
         .Reflective()
         .Method("GetLines", &N::GetLines, "isLeft")
         .Method("GetNext", &N::GetNext, "isLeft")
         .Method("ShowBlink", &N::ShowBlink)
-        .Method("SetData", &N::SetData, "column, row")
-        .Field("leftLines", &N::leftLines)
-        .Field("rightLines", &N::rightLines)
-        .Field("left", &N::left)
-        .Field("right", &N::right)
-        .Field("nextLeft", &N::nextLeft)
-        .Field("nextRigth", &N::nextRigth)
-        .Field("bink", &N::bink)
-        .Field("column", &N::column)
-        .Field("row", &N::row)
-        .Field("isSpecial", &N::isSpecial);
+        .Method("SetData", &N::SetData, "column, row"));
 
     using L = PlinkoLineDataCreator;
     LuaClass<L>("Tovela", "PlinkoLineDataCreator", "Plinko paths (true = left) that land in a given slot")
@@ -132,8 +118,8 @@ void RegisterPlinko() {
         .StaticMethod("SwapIndex", &SwapTableEntries, "list, index1, index2");
 
     using B = PlinkoBall;
-    LuaClass<B>("Tovela", "PlinkoBall", "one Plinko ball following its path peg by peg")
-        .Base<Behaviour>()
+    LuaClass<B> ball("Tovela", "PlinkoBall", "one Plinko ball following its path peg by peg");
+    ball.Base<Behaviour>()
         .Reflective()
         .Method("Run", [](B& b, float speed, PlinkoNode* node, Optional<int> onHit, Optional<int> onHitBouns,
                           Optional<int> onMoveComplate) { b.Run(speed, node, Given(onHit), Given(onHitBouns), Given(onMoveComplate)); },
@@ -142,25 +128,16 @@ void RegisterPlinko() {
         .Method("SetPause", &B::SetPause)
         .Method("SetResume", &B::SetResume)
         .Method("IsRuning", &B::IsRuning)
-        .Property("Move", &B::Move, &B::SetMove)
-        .Field("moveSpeed", &B::moveSpeed)
-        .Field("targetPosition", &B::targetPosition)
-        .Field("move", &B::move)
-        .Field("ballLines", &B::ballLines)
-        .Field("ballLineIndex", &B::ballLineIndex)
-        .Field("node", &B::node)
-        .Field("isLeftNode", &B::isLeftNode)
-        .Field("onMoveComplate", &B::onMoveComplate)
+        .Property("Move", &B::Move, &B::SetMove);
+    B::Reflect(ball);
+    ball.Field("onMoveComplate", &B::onMoveComplate)
         .Field("onHitBouns", &B::onHitBouns)
         .Field("onHit", &B::onHit)
-        .Field("moveLine", &B::moveLine)
-        .Field("ballId", &B::ballId)
-        .Field("isPause", &B::isPause)
         .Field("leftRightData", &B::leftRightData);
 
     // The launcher before the board: the board names it in a field.
     using BC = PlinkonBallCreator;
-    LuaClass<BC>("Tovela", "PlinkonBallCreator", "launches Plinko balls with given outcomes and pools them")
+    BC::Reflect(LuaClass<BC>("Tovela", "PlinkonBallCreator", "launches Plinko balls with given outcomes and pools them")
         .Base<Behaviour>()
         .Reflective()
         .Method("RunBall", [](BC& c, int lines, PlinkoCreator* creator, bool ismineBall, int pos, bool hit, Optional<int> onHit,
@@ -172,18 +149,10 @@ void RegisterPlinko() {
         .Method("ChangeSpeed", &BC::ChangeSpeed, "speed")
         .Method("IsAllBallIdle", &BC::IsAllBallIdle)
         .Method("GetIdlePlinkoBall", &BC::GetIdlePlinkoBall)
-        .Method("CreateBall", &BC::CreateBall, "firstNode")
-        .Field("plinkoBall", &BC::plinkoBall)
-        .Field("mineBall", &BC::mineBall)
-        .Field("moveSpeed", &BC::moveSpeed)
-        .Field("line8scale", &BC::line8scale)
-        .Field("line10scale", &BC::line10scale)
-        .Field("line12scale", &BC::line12scale)
-        .Field("ballId", &BC::ballId)
-        .Field("balls", &BC::balls);
+        .Method("CreateBall", &BC::CreateBall, "firstNode"));
 
     using C = PlinkoCreator;
-    LuaClass<C>("Tovela", "PlinkoCreator", "builds a Plinko board's pegs and links them")
+    C::Reflect(LuaClass<C>("Tovela", "PlinkoCreator", "builds a Plinko board's pegs and links them")
         .Base<Behaviour>()
         .Reflective()
         .Method("InitRect", &C::InitRect)
@@ -192,19 +161,7 @@ void RegisterPlinko() {
         .Method("CreateLink", &C::CreateLink)
         .Method("Clear", &C::Clear)
         .Method("Run", &C::Run)
-        .Method("GetFirstNode", &C::GetFirstNode)
-        .Field("LineCount", &C::LineCount)
-        .Field("ItemParent", &C::ItemParent)
-        .Field("template", &C::nodeTemplate)
-        .Field("gapWidth", &C::gapWidth)
-        .Field("gapHight", &C::gapHight)
-        .Field("ballCreator", &C::ballCreator)
-        .Field("rect", &C::rect)
-        .Field("areaWidth", &C::areaWidth)
-        .Field("areaHight", &C::areaHight)
-        .Field("firstNode", &C::firstNode)
-        .Field("special", &C::special)
-        .Field("specailNode", &C::specailNode);
+        .Method("GetFirstNode", &C::GetFirstNode));
 }
 
 // The three keno and wheel widgets have no namespace in native code; scripts find them with
@@ -217,8 +174,8 @@ void RegisterWheelAndKeno() {
         .Value("End", LuckyWheel::State::End)
         .Value("Stop", LuckyWheel::State::Stop);
     using W = LuckyWheel;
-    LuaClass<W>("Tovela", "LuckyWheel", "a wheel that spins up and comes to rest at a given angle, then calls back")
-        .Base<Behaviour>()
+    LuaClass<W> wheel("Tovela", "LuckyWheel", "a wheel that spins up and comes to rest at a given angle, then calls back");
+    wheel.Base<Behaviour>()
         .Reflective()
         .Method("Init", &W::Init, "velocity, noneVelocity, accelerateTime, minTime")
         .Method("SwitchStart", [](W& w, float endAngle, Optional<> onFinish) { w.SwitchStart(endAngle, Given(onFinish)); },
@@ -227,71 +184,37 @@ void RegisterWheelAndKeno() {
         .Method("SwitchStop", &W::SwitchStop)
         .Method("SwitchNone", &W::SwitchNone)
         .Method("GetCurClockwiseAngle", &W::GetCurClockwiseAngle)
-        .Property("EndAngle", &W::EndAngle, &W::SetEndAngle)
-        .Field("node", &W::node)
-        .Field("_velocity", &W::_velocity)
-        .Field("_noneVelocity", &W::_noneVelocity)
-        .Field("_accelerateTime", &W::_accelerateTime)
-        .Field("_minTime", &W::_minTime)
-        .Field("_onFinish", &W::_onFinish)
-        .Field("_state", &W::_state)
-        .Field("_tempAngle", &W::_tempAngle)
-        .Field("_time", &W::_time)
-        .Field("_factor", &W::_factor)
-        .Field("_endAngle", &W::_endAngle);
+        .Property("EndAngle", &W::EndAngle, &W::SetEndAngle);
+    W::Reflect(wheel);
+    wheel.Field("_onFinish", &W::_onFinish);
 
     using M = BallMovement;
-    LuaClass<M>("Tovela", "BallMovement", "one ball of a keno draw")
-        .Base<Behaviour>()
+    LuaClass<M> ball("Tovela", "BallMovement", "one ball of a keno draw");
+    ball.Base<Behaviour>()
         .Reflective()
         .Method("Init", [](M& m, int num, Optional<int> onMoveEnd, Vector3 midPos, Vector3 endPos, float rotateSpeed, float speed,
                            std::shared_ptr<Sprite> sprite, Color color) {
             m.Init(num, Given(onMoveEnd), midPos, endPos, rotateSpeed, speed, std::move(sprite), color);
-        }, "num, onMoveEnd, midPos, endPos, rotateSpeed, speed, sprite, color")
-        .Field("richLabelUgui", &M::richLabelUgui)
-        .Field("image", &M::image)
-        .Field("_midPos", &M::_midPos)
-        .Field("_endPos", &M::_endPos)
-        .Field("_rotateSpeed", &M::_rotateSpeed)
-        .Field("_speed", &M::_speed)
-        .Field("_isMove", &M::_isMove)
-        .Field("_targetPos", &M::_targetPos)
-        .Field("_onMoveEnd", &M::_onMoveEnd)
-        .Field("_num", &M::_num);
+        }, "num, onMoveEnd, midPos, endPos, rotateSpeed, speed, sprite, color");
+    M::Reflect(ball);
+    ball.Field("_onMoveEnd", &M::_onMoveEnd);
 
     using K = BallController;
-    LuaClass<K>("Tovela", "BallController", "the keno ball draw: balls released one by one to their slots, with a sound each")
-        .Base<Behaviour>()
+    LuaClass<K> draw("Tovela", "BallController", "the keno ball draw: balls released one by one to their slots, with a sound each");
+    draw.Base<Behaviour>()
         .Reflective()
         .Method("RunALottery", [](K& k, std::vector<int> lottery, Optional<int> onMoveEnd, bool isAuto, std::vector<int> randomArray) {
             k.RunALottery(lottery, Given(onMoveEnd), isAuto, randomArray);
         }, "lottery, onMoveEnd, isAuto, randomArray")
-        .Method("Init", &K::Init)
-        .Field("startPos", &K::startPos)
-        .Field("midPos", &K::midPos)
-        .Field("endPos", &K::endPos)
-        .Field("ballBlueprint", &K::ballBlueprint)
-        .Field("ballParent", &K::ballParent)
-        .Field("speed", &K::speed)
-        .Field("sprites", &K::sprites)
-        .Field("colors", &K::colors)
-        .Field("_ballList", &K::_ballList)
-        .Field("_isAuto", &K::_isAuto)
-        .Field("_backgroundLayer", &K::_backgroundLayer)
-        .Field("time", &K::time)
-        .Field("rotateSpeed", &K::rotateSpeed)
-        .Field("speedMultiple", &K::speedMultiple)
-        .Field("rotateSpeedMultiple", &K::rotateSpeedMultiple)
-        .Field("intervals", &K::intervals)
-        .Field("autoIntervals", &K::autoIntervals);
+        .Method("Init", &K::Init);
+    K::Reflect(draw);
+    draw.Field("_ballList", &K::_ballList);
 
-    LuaClass<ItemHeap>("Tovela", "ItemHeap", "lays its children out in an evenly offset pile")
+    ItemHeap::Reflect(LuaClass<ItemHeap>("Tovela", "ItemHeap", "lays its children out in an evenly offset pile")
         .Base<Behaviour>()
         .Reflective()
         .Method("RefreshItem", &ItemHeap::RefreshItem)
-        .Method("ClearChild", &ItemHeap::ClearChild)
-        .Field("xDistance", &ItemHeap::xDistance)
-        .Field("yDistance", &ItemHeap::yDistance);
+        .Method("ClearChild", &ItemHeap::ClearChild));
 }
 
 }  // namespace

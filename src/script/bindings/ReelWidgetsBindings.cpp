@@ -2,8 +2,10 @@
 // CommonSlotSymbol have glue with exactly the members the game scripts call, and their other
 // fields are marked as reached through the reflection fallback; every other widget of the
 // family is marked so as a whole, with all its operations and fields listed so that the
-// reference shows them. Registering a component type
-// here also makes it creatable by name from templates and scenes.
+// reference shows them. A widget's stored fields are listed by its own Reflect, the walk the
+// engine's field registry takes too, so content and scripts see one list; what content does
+// not store (a running tween, a lookup filled on creation) follows it. Registering a component
+// type here also makes it creatable by name from templates and scenes.
 #include "script/bindings/Bindings.h"
 
 #include "platform/engine/Transform.h"
@@ -76,6 +78,17 @@ void RegisterRecords() {
         .Field("curve", &CurVeConfig::curve);
 }
 
+// The grid build both slot creators share; their fields come from the creator's own list.
+template <class Creator>
+LuaClass<Creator>& GridCreator(LuaClass<Creator>& c) {
+    using Reel = typename Creator::Reel;
+    return c.template Base<Behaviour>()
+        .Reflective()
+        .Method("Create", [](Creator& self) { return self.Create(); })
+        .Method("AddSymbol", [](Creator& self, Reel* reel, float symbolHight) { return self.AddSymbol(reel, symbolHight); },
+                "reel, symbolHight");
+}
+
 void RegisterCommonFamily() {
     LuaClass<CommonSlotSymbol>("Tovela", "CommonSlotSymbol", "one symbol cell of a common-family board, its parts by name")
         .Base<Behaviour>()
@@ -107,88 +120,26 @@ void RegisterCommonFamily() {
         .Method("GetCurve", &CommonSlotSymbolList::GetCurve, "name")
         .Field("list", &CommonSlotSymbolList::list)
         .ReflectiveField("curveConfig", &CommonSlotSymbolList::curveConfig);
-    LuaClass<CommonSlotReelCurveConfig>("Tovela", "CommonSlotReelCurveConfig", "the named motion curves of a board")
-        .Base<Behaviour>()
-        .Reflective()
-        .Method("GetAnimationCurve", &CommonSlotReelCurveConfig::GetAnimationCurve, "curveName")
-        .Field("curveConfig", &CommonSlotReelCurveConfig::curveConfig)
-        .ReadOnlyField("dict", &CommonSlotReelCurveConfig::dict);
+    LuaClass<CommonSlotReelCurveConfig> curves("Tovela", "CommonSlotReelCurveConfig", "the named motion curves of a board");
+    curves.Base<Behaviour>().Reflective().Method("GetAnimationCurve", &CommonSlotReelCurveConfig::GetAnimationCurve, "curveName");
+    CommonSlotReelCurveConfig::Reflect(curves);
+    curves.ReadOnlyField("dict", &CommonSlotReelCurveConfig::dict);
 
-    using C = SlotCommonCreator;
-    LuaClass<C>("Tovela", "SlotCommonCreator", "builds a common-family board's grid; its timing table for the scripts")
-        .Base<Behaviour>()
-        .Reflective()
-        .Method("Create", &C::Create)
-        .Method("AddSymbol", &C::AddSymbol, "reel, symbolHight")
-        .Method("CopyCurve", &C::CopyCurve)
-        .Field("creator", &C::creator)
-        .Field("symbolTemplate", &C::symbolTemplate)
-        .Field("reelTemplate", &C::reelTemplate)
-        .Field("reelCount", &C::reelCount)
-        .Field("reelItemCount", &C::reelItemCount)
-        .Field("reelWidth", &C::reelWidth)
-        .Field("ReelParent", &C::ReelParent)
-        .Field("reelTimeInterval", &C::reelTimeInterval)
-        .Field("reelDisappearTimeInterval", &C::reelDisappearTimeInterval)
-        .Field("waitDisappearReelTime", &C::waitDisappearReelTime)
-        .Field("waitFastDisappearReelTime", &C::waitFastDisappearReelTime)
-        .Field("showSymbolTimeInterval", &C::showSymbolTimeInterval)
-        .Field("disappearSymbolTimeInterval", &C::disappearSymbolTimeInterval)
-        .Field("showTimeLength", &C::showTimeLength)
-        .Field("showCurve", &C::showCurve)
-        .Field("disappearTimeLength", &C::disappearTimeLength)
-        .Field("disappearCurve", &C::disappearCurve)
-        .Field("showFastTimeLength", &C::showFastTimeLength)
-        .Field("showwFastCurve", &C::showwFastCurve)
-        .Field("disappearFastTimeLength", &C::disappearFastTimeLength)
-        .Field("disappearFastCurve", &C::disappearFastCurve)
-        .Field("StableToClearTime", &C::StableToClearTime)
-        .Field("ClearToFiLLTime", &C::ClearToFiLLTime)
-        .Field("afterClearSameSymbolInTime", &C::afterClearSameSymbolInTime)
-        .Field("afterClearSameSymbolInCurve", &C::afterClearSameSymbolInCurve)
-        .Field("freespinFinishToResultPanel", &C::freespinFinishToResultPanel)
-        .Field("waitForBoomEffect", &C::waitForBoomEffect)
-        .Field("showBoomEffectTimeLength", &C::showBoomEffectTimeLength)
-        .Field("reelStopWaitShowPaytable", &C::reelStopWaitShowPaytable);
+    LuaClass<SlotCommonCreator> common("Tovela", "SlotCommonCreator",
+                                       "builds a common-family board's grid; its timing table for the scripts");
+    GridCreator(common).Method("CopyCurve", &SlotCommonCreator::CopyCurve);
+    SlotCommonCreator::Reflect(common);
 }
 
 void RegisterZeusFamily() {
     // The creator first: the reel and the cell name it in their fields.
-    using Z = ZeusReelCreator;
-    LuaClass<Z>("Tovela", "ZeusReelCreator", "builds a Zeus board's grid; its timing table for the scripts")
+    LuaClass<ZeusReelCreator> zeus("Tovela", "ZeusReelCreator", "builds a Zeus board's grid; its timing table for the scripts");
+    GridCreator(zeus);
+    ZeusReelCreator::Reflect(zeus);
+    ZeusReel::Reflect(LuaClass<ZeusReel>("Tovela", "ZeusReel", "one reel of a Zeus board")
         .Base<Behaviour>()
-        .Reflective()
-        .Method("Create", &Z::Create)
-        .Method("AddSymbol", &Z::AddSymbol, "reel, symbolHight")
-        .Field("symbolTemplate", &Z::symbolTemplate)
-        .Field("reelTemplate", &Z::reelTemplate)
-        .Field("reelCount", &Z::reelCount)
-        .Field("reelItemCount", &Z::reelItemCount)
-        .Field("reelWidth", &Z::reelWidth)
-        .Field("ReelParent", &Z::ReelParent)
-        .Field("reelTimeInterval", &Z::reelTimeInterval)
-        .Field("reelDisappearTimeInterval", &Z::reelDisappearTimeInterval)
-        .Field("waitDisappearReelTime", &Z::waitDisappearReelTime)
-        .Field("waitFastDisappearReelTime", &Z::waitFastDisappearReelTime)
-        .Field("showSymbolTimeInterval", &Z::showSymbolTimeInterval)
-        .Field("disappearSymbolTimeInterval", &Z::disappearSymbolTimeInterval)
-        .Field("showTimeLength", &Z::showTimeLength)
-        .Field("showCurve", &Z::showCurve)
-        .Field("disappearTimeLength", &Z::disappearTimeLength)
-        .Field("disappearCurve", &Z::disappearCurve)
-        .Field("showFastTimeLength", &Z::showFastTimeLength)
-        .Field("showwFastCurve", &Z::showwFastCurve)
-        .Field("disappearFastTimeLength", &Z::disappearFastTimeLength)
-        .Field("disappearFastCurve", &Z::disappearFastCurve)
-        .Field("waitForBoomEffect", &Z::waitForBoomEffect)
-        .Field("showBoomEffectTimeLength", &Z::showBoomEffectTimeLength)
-        .Field("reelStopWaitShowPaytable", &Z::reelStopWaitShowPaytable);
-    LuaClass<ZeusReel>("Tovela", "ZeusReel", "one reel of a Zeus board")
-        .Base<Behaviour>()
-        .Reflective()
-        .Field("creator", &ZeusReel::creator)
-        .Field("list", &ZeusReel::list);
-    LuaClass<ZeusSymbol>("Tovela", "ZeusSymbol", "one symbol cell of a Zeus board with its animated overlay")
+        .Reflective());
+    ZeusSymbol::Reflect(LuaClass<ZeusSymbol>("Tovela", "ZeusSymbol", "one symbol cell of a Zeus board with its animated overlay")
         .Base<Behaviour>()
         .Reflective()
         .Method("AddChild", &ZeusSymbol::AddChild, "child")
@@ -197,15 +148,8 @@ void RegisterZeusFamily() {
         .Method("SetOrder", &ZeusSymbol::SetOrder, "order")
         .Method("SetTimes", &ZeusSymbol::SetTimes, "content")
         .Method("FlyPos", [](ZeusSymbol& z, Vector3 tarPos, float time, Optional<> cb) { z.FlyPos(tarPos, time, Given(cb)); },
-                "tarPos, time, oncomplate")
-        .Field("creator", &ZeusSymbol::creator)
-        .Field("index", &ZeusSymbol::index)
-        .Field("symbolId", &ZeusSymbol::symbolId)
-        .Field("tool", &ZeusSymbol::tool)
-        .Field("rigParent", &ZeusSymbol::rigParent)
-        .Field("rig", &ZeusSymbol::rig)
-        .Field("icon", &ZeusSymbol::icon);
-    LuaClass<SkelecionGraphicUtil>("Tovela", "SkelecionGraphicUtil",
+                "tarPos, time, oncomplate"));
+    SkelecionGraphicUtil::Reflect(LuaClass<SkelecionGraphicUtil>("Tovela", "SkelecionGraphicUtil",
                                    "a Zeus overlay: its skeletal view, multiplier label and fly tool")
         .Base<Behaviour>()
         .Reflective()
@@ -214,29 +158,14 @@ void RegisterZeusFamily() {
         .Method("SetTimes", &SkelecionGraphicUtil::SetTimes, "content")
         .Method("FlyPos",
                 [](SkelecionGraphicUtil& u, Vector3 tarPos, float time, Optional<> cb) { u.FlyPos(tarPos, time, Given(cb)); },
-                "tarPos, time, oncomplate")
-        .Field("skelecionGraphic", &SkelecionGraphicUtil::skelecionGraphic)
-        .Field("times", &SkelecionGraphicUtil::times)
-        .Field("flyTool", &SkelecionGraphicUtil::flyTool);
+                "tarPos, time, oncomplate"));
 }
 
 void RegisterSingleReelFamily() {
-    LuaClass<SlotReelMgr>("Tovela", "SlotReelMgr", "the settings single-reel boards share")
+    SlotReelMgr::Reflect(LuaClass<SlotReelMgr>("Tovela", "SlotReelMgr", "the settings single-reel boards share")
         .Base<Behaviour>()
-        .Reflective()
-        .Field("reelCount", &SlotReelMgr::reelCount)
-        .Field("reelWidth", &SlotReelMgr::reelWidth)
-        .Field("symbolHeight", &SlotReelMgr::symbolHeight)
-        .Field("symbolWidth", &SlotReelMgr::symbolWidth)
-        .Field("playDelay", &SlotReelMgr::playDelay)
-        .Field("startCurve", &SlotReelMgr::startCurve)
-        .Field("loopCurve", &SlotReelMgr::loopCurve)
-        .Field("wild3Curve", &SlotReelMgr::wild3Curve)
-        .Field("startSpeed", &SlotReelMgr::startSpeed)
-        .Field("loopSpeed", &SlotReelMgr::loopSpeed)
-        .Field("endSpeed", &SlotReelMgr::endSpeed)
-        .Field("isStop", &SlotReelMgr::isStop);
-    LuaClass<Symbol>("Tovela", "Symbol", "one cell of a single-reel board, with a size multiplier and an overlay")
+        .Reflective());
+    Symbol::Reflect(LuaClass<Symbol>("Tovela", "Symbol", "one cell of a single-reel board, with a size multiplier and an overlay")
         .Base<Behaviour>()
         .Reflective()
         .Method("SetHight", &Symbol::SetHight, "xParam, yParam")
@@ -251,37 +180,15 @@ void RegisterSingleReelFamily() {
         .Method("SetChildLayer", &Symbol::SetChildLayer)
         .Method("SetBgShowState", &Symbol::SetBgShowState, "isShow")
         .Method("ShowChild", &Symbol::ShowChild, "childName")
-        .Method("HideChild", &Symbol::HideChild, "childName")
-        .Field("skelecionGraphic", &Symbol::skelecionGraphic)
-        .Field("rect", &Symbol::rect)
-        .Field("symbolMultpl", &Symbol::symbolMultpl)
-        .Field("icon", &Symbol::icon)
-        .Field("bg", &Symbol::bg)
-        .Field("symbolId", &Symbol::symbolId)
-        .Field("child", &Symbol::child);
-    LuaClass<SlotReelConfig>("Tovela", "SlotReelConfig", "one reel of a single-reel board: stacked layout, spin step")
+        .Method("HideChild", &Symbol::HideChild, "childName"));
+    SlotReelConfig::Reflect(LuaClass<SlotReelConfig>("Tovela", "SlotReelConfig", "one reel of a single-reel board: stacked layout, spin step")
         .Base<Behaviour>()
         .Reflective()
         .Method("Init", &SlotReelConfig::Init)
-        .Method("Play", &SlotReelConfig::Play)
-        .Field("reelMgr", &SlotReelConfig::reelMgr)
-        .Field("symbls", &SlotReelConfig::symbls)
-        .Field("symbolHeight", &SlotReelConfig::symbolHeight)
-        .Field("symbolWidth", &SlotReelConfig::symbolWidth)
-        .Field("startSpeed", &SlotReelConfig::startSpeed)
-        .Field("loopSpeed", &SlotReelConfig::loopSpeed)
-        .Field("endSpeed", &SlotReelConfig::endSpeed)
-        .Field("startCurve", &SlotReelConfig::startCurve)
-        .Field("loopCurve", &SlotReelConfig::loopCurve)
-        .Field("endCurve", &SlotReelConfig::endCurve)
-        .Field("wild3Curve", &SlotReelConfig::wild3Curve)
-        .Field("index", &SlotReelConfig::index);
-    LuaClass<SlotRespinConfig>("Tovela", "SlotRespinConfig", "the three curves of a respin")
+        .Method("Play", &SlotReelConfig::Play));
+    SlotRespinConfig::Reflect(LuaClass<SlotRespinConfig>("Tovela", "SlotRespinConfig", "the three curves of a respin")
         .Base<Behaviour>()
-        .Reflective()
-        .Field("startCurve", &SlotRespinConfig::startCurve)
-        .Field("loopCurve", &SlotRespinConfig::loopCurve)
-        .Field("endCurve", &SlotRespinConfig::endCurve);
+        .Reflective());
 }
 
 // Each flight shape on a component: start and target positions, or start and target
@@ -306,22 +213,22 @@ void RegisterFlyEffects() {
     LuaClass<FlyTool> fly("Tovela", "FlyTool", "flies its object to a target with an ease number, then snaps and calls back");
     fly.Base<Behaviour>().Reflective();
     FlightMethods(fly);
-    fly.Method("CancelFly", &FlyTool::CancelFly)
-        .Method("CompleteFly", &FlyTool::CompleteFly)
-        .Field("ease", &FlyTool::ease)
-        .Field("tween", &FlyTool::tween);
+    fly.Method("CancelFly", &FlyTool::CancelFly).Method("CompleteFly", &FlyTool::CompleteFly);
+    FlyTool::Reflect(fly);
+    fly.Field("tween", &FlyTool::tween);
 
     LuaClass<FlyToolAnimationCurve> curve("Tovela", "FlyToolAnimationCurve", "FlyTool's flights eased by an authored curve");
     curve.Base<Behaviour>().Reflective();
     FlightMethods(curve);
-    curve.Field("curve", &FlyToolAnimationCurve::curve).Field("tween", &FlyToolAnimationCurve::tween);
+    FlyToolAnimationCurve::Reflect(curve);
+    curve.Field("tween", &FlyToolAnimationCurve::tween);
 
     LuaClass<FlyCurveTool> curveTool("Tovela", "FlyCurveTool", "world or local flights eased by an authored curve");
     curveTool.Base<Behaviour>().Reflective();
     FlightMethods(curveTool);
-    curveTool.Method("Dispose", &FlyCurveTool::Dispose)
-        .Field("Curve", &FlyCurveTool::Curve)
-        .Field("tween", &FlyCurveTool::tween);
+    curveTool.Method("Dispose", &FlyCurveTool::Dispose);
+    FlyCurveTool::Reflect(curveTool);
+    curveTool.Field("tween", &FlyCurveTool::tween);
 
     using S = FlyToolStatic;
     LuaClass<S>("Tovela", "FlyToolStatic", "the four straight flights on any transform; each returns its tween")
@@ -368,19 +275,14 @@ void RegisterFlyEffects() {
 
     // The demonstration pair has no namespace in native code; scripts find it with the program's
     // other types.
-    LuaClass<DoTest>("Tovela", "DoTest", "a demonstration flight set up in a scene")
+    DoTest::Reflect(LuaClass<DoTest>("Tovela", "DoTest", "a demonstration flight set up in a scene")
         .Base<Behaviour>()
         .Reflective()
-        .Method("Fly", &DoTest::Fly)
-        .Field("flyItem", &DoTest::flyItem)
-        .Field("start", &DoTest::start)
-        .Field("target", &DoTest::target)
-        .Field("time", &DoTest::time);
-    LuaClass<DoFly>("Tovela", "DoFly", "runs a scene's demonstration flights in order")
+        .Method("Fly", &DoTest::Fly));
+    DoFly::Reflect(LuaClass<DoFly>("Tovela", "DoFly", "runs a scene's demonstration flights in order")
         .Base<Behaviour>()
         .Reflective()
-        .Method("DoFlyTest", &DoFly::DoFlyTest)
-        .Field("dotest", &DoFly::dotest);
+        .Method("DoFlyTest", &DoFly::DoFlyTest));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "DemoFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/media/Texture2D.h"
 #include "support/TestSounds.h"
 
 namespace Tovela::Test {
@@ -32,6 +33,25 @@ std::string FinishedLabel(uint64_t bytes) {
     char label[64];
     std::snprintf(label, sizeof label, "100%%(%.2fKB/%.2fKB)", bytes / 1024.0, bytes / 1024.0);
     return label;
+}
+
+// Rows of `picture` (0 the bottom one) between the fractions `from` and `to` of its height
+// that hold more than one colour: text or a widget drawn across a plain background.
+std::vector<int> RowsWithMarks(const fs::path& picture, float from, float to) {
+    auto texture = Engine::Texture2D::Create();
+    std::string bytes = ReadFile(picture);
+    if (!texture->LoadImage(bytes)) return {-1};
+    std::vector<int> rows;
+    const int w = texture->width(), h = texture->height();
+    for (int y = static_cast<int>(from * h); y < static_cast<int>(to * h); ++y) {
+        const Engine::Color first = texture->GetPixel(0, y);
+        for (int x = 1; x < w; ++x)
+            if (!(texture->GetPixel(x, y) == first)) {
+                rows.push_back(y);
+                break;
+            }
+    }
+    return rows;
 }
 
 }  // namespace
@@ -63,7 +83,8 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
     EXPECT_TRUE(InOrder(r.out, {"config.bytes不存在，需要拷贝", "写入copy verison1.0.0",
                                 "[loading] waiting for the update server...", "need update size =",
                                 FinishedLabel(updateBytes) + "  Downloading the latest content...", "StarGame",
-                                "[GameMain] Start: update mode = all", "[GameMain] Lobby of content 1.0.1",
+                                "[GameMain] Start: update mode = all", "[GameMain] loading screen closed",
+                                "[GameMain] Lobby of content 1.0.1",
                                 "[GameMain] lobby music: lobby_music playing (8.0 s, looping)",
                                 "[GameMain] lobby text: Welcome to the Tovela lobby (content 1.0.1): keno is in!",
                                 "[GameMain] lobby picture: banner.png loaded",
@@ -128,6 +149,10 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
     EXPECT_EQ(r.out.find("[Slot] spin"), r.out.rfind("[Slot] spin"));
     EXPECT_EQ(r.out.find("[panel]"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+    // Once the lobby runs the loading screen is gone: nothing is drawn across the lobby's
+    // picture where the loading screen's status line and bar stood.
+    EXPECT_EQ(RowsWithMarks(Data() / "shots/lobby.png", 0.05f, 0.2f), std::vector<int>{});
 
     ExpectInstalled("1.0.1");
     std::set<std::string> expected = changed;

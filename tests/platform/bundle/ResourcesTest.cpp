@@ -56,6 +56,13 @@ TEST_F(ResourcesTest, PathsWithoutExtensionFindTheirKindAndTheSameObjectComesBac
     GameObject* copy = Object::Instantiate(ball);
     EXPECT_EQ(copy->GetComponent<Spinner>()->icon.get(), sprite);
     EXPECT_EQ(copy->GetComponent<Spinner>()->script->text(), "{\"rows\": 8}");
+    // A template also answers to its file name and to the name bundles give it.
+    for (const char* name : {"Ball.prefab", "Ball.prefab.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Resources::Load<GameObject>(name), ball);
+        EXPECT_EQ(Resources::Load(name), ball);
+    }
+    EXPECT_EQ(Resources::Load("Ball.pref"), nullptr);
 
     EXPECT_EQ(Resources::Load("ui/frame"), nullptr);  // .meta files are not resources
     EXPECT_EQ(Resources::Load("ui/none"), nullptr);

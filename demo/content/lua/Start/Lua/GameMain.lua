@@ -280,8 +280,20 @@ steps[#steps + 1] = function()
     Update:QuitApp()
 end
 
+-- The launcher leaves its loading screen up when it hands over to the scripts; the lobby is
+-- what shows from here on, so it closes the screen (the launcher's restart shows it again).
+local function closeLoadingScreen()
+    local launcher = Engine.GameObject.Find("GameLaunch")
+    local launch = launcher and launcher:GetComponent("GameLaunch")
+    local loading = launch and launch.uiLoading
+    if loading == nil then fail("the launcher has no loading screen to close") end
+    loading.gameObject:SetActive(false)
+    say("loading screen closed")
+end
+
 function GameMain.Start(updateMode)
     say("Start: update mode = " .. updateMode)
+    closeLoadingScreen()
     run(1)
 end
 
