@@ -39,7 +39,9 @@ void FlushPaths(const std::vector<std::string>& paths);
 // thread is joined before the next barrier (and at exit).
 class BackgroundFlush {
 public:
-    static constexpr size_t kBatch = 256;
+    // Each barrier on the helper thread holds up the file system's other writers while it
+    // commits, so the batch is large enough that a copy of thousands of small files sees few.
+    static constexpr size_t kBatch = 512;
     ~BackgroundFlush() { Wait(); }
     // Hands the pending files over when a batch is full and the previous one has finished.
     void Offer(std::vector<std::string>& pending) {
@@ -192,6 +194,8 @@ Status AtomicFile::WriteDurablePieces(const std::string& target, const std::func
         },
         true);
 }
+
+void AtomicFile::AddWritten(const std::string& target) { Landed(target); }
 
 Status AtomicFile::Commit(const std::string& tempPath, const std::string& target) {
     TRY(EnsureParent(target));
