@@ -71,7 +71,7 @@ TEST_F(InitDownLoadGameTest, StartsOneFilePerFrameThenReportsTheTotalOnceAndSucc
 
     VersionInfo onDisk = DiskManifest();
     EXPECT_EQ(onDisk.version, "2.0.0");
-    EXPECT_EQ(onDisk.infoList.size(), 5u);
+    EXPECT_EQ(onDisk.RecordCount(), 5u);
     ExpectManifestMatchesDisk();
     EXPECT_EQ(ReadBytes(Persistent() + "/lobby/file3"), std::string(3003, 'd'));
 }
@@ -203,8 +203,8 @@ TEST_F(InitDownLoadGameTest, AnEscapingPathIsRefusedAndNothingIsWritten) {
 TEST_F(InitDownLoadGameTest, ARepeatedPathCompletesOnceEveryPathHasArrived) {
     Prepare({}, {{"a", "first", ""}, {"b", "bee", ""}});
     auto& m = *scene_.manager;
-    m.remoteVersionInfo->infoList.push_back(m.remoteVersionInfo->infoList[0]);
-    VersionFileQueue queue(m.remoteVersionInfo->infoList.begin(), m.remoteVersionInfo->infoList.end());
+    auto a = m.remoteVersionInfo->GetVersionFileInfo("a");
+    VersionFileQueue queue{a, m.remoteVersionInfo->GetVersionFileInfo("b"), a};
     auto run = std::make_shared<Run>();
     scene_.initDownLoad->SetEvent([run] { ++run->successes; }, nullptr, [run](EUpdateError e) { run->errors.push_back(e); });
     scene_.initDownLoad->StartDownLoad(std::make_shared<VersionFileQueue>(queue), 13);
