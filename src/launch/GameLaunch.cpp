@@ -137,8 +137,10 @@ Engine::Task GameLaunch::InitGameSycn() {
         co_return;
     }
     // Downloaded content that keeps failing to start goes; the check below then copies the
-    // shipped content back.
-    ContentRollback::RollBackIfFailing();
+    // shipped content back. The configuration read at the start of this boot came with the
+    // removed content (its servers, its channel, its switches): the shipped one is read in its
+    // place before the copy and the update check use it.
+    if (ContentRollback::RollBackIfFailing()) co_await UpdateManager::Instance()->LoadConfig(nullptr, false);
     if (GloablVersionTool::NeedCopy()) {
         if (auto* ui = Loading(uiLoading)) {
             ShowLoadingObject(ui, true);
@@ -287,14 +289,11 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     VersionFileQueue leaving;
     for (const auto& f : files) leaving.push_back(std::make_shared<VersionFileInfo>(f.pathName, "", 0, ""));
     if (installed) {
-        VersionInfoPtr kept = std::make_shared<VersionInfo>();
-        kept->version = installed->version;
-        std::unordered_set<std::string> gone;
+        VersionInfoPtr kept = std::make_shared<VersionInfo>(*installed);
+        std::unordered_set<std::string_view> gone;
         for (const auto& r : leaving) gone.insert(r->path);
-        for (const auto& r : installed->infoList)
-            if (!gone.count(r->path)) kept->infoList.push_back(r);
+        kept->RemoveIf([&](const VersionRecord& r) { return gone.count(r.path) > 0; });
         GloablVersionTool::SaveLocalVersionExcept(*installed, leaving);
-        kept->CreateDict();
         manager->localVersionInfo = GloablVersionTool::localVersionInfo = kept;
     } else {
         std::error_code ec;
@@ -305,30 +304,53 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     std::unordered_set<std::string> arrived;
     std::string manifestText;
     bool manifestShipped = false;
-    for (int i = 0; i < n; ++i) {
-        if (auto* ui = Loading(uiLoading)) ui->UpdateProgress(static_cast<float>(i), static_cast<float>(n));
-        auto outcome = std::make_shared<CopyTask::Outcome>();
-        co_await CopyTask::CopyFile(files[i], i, n, shipped, outcome);
-        if (outcome->stored) arrived.insert(files[i].pathName);
-        if (outcome->isManifest) {
+    // From a plain folder the files are copied at once, a slice per frame so the loading screen
+    // keeps moving; through requests each file takes the frames its request takes. A file may
+    // be written in place (no manifest names it now) unless the boot reads it before it reads
+    // the manifest: the configuration and the loading screen must be whole or absent.
+    const bool local = CopyTask::PackageIsLocalFolder();
+    auto inPlace = [&](const std::string& pathName) {
+        return pathName != BuildConfig::configFileName && pathName != uiloadingPath;
+    };
+    constexpr int kFilesPerFrame = 128;
+    constexpr uint64_t kBytesPerFrame = 8u << 20;
+    int sliceFiles = 0;
+    uint64_t sliceBytes = 0;
+    auto take = [&](int i, CopyTask::Outcome& outcome) {
+        if (outcome.stored) arrived.insert(files[i].pathName);
+        if (outcome.isManifest) {
             manifestShipped = true;
-            manifestText = std::move(outcome->manifest);
+            manifestText = std::move(outcome.manifest);
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!local) {
+            if (auto* ui = Loading(uiLoading)) ui->UpdateProgress(static_cast<float>(i), static_cast<float>(n));
+            auto outcome = std::make_shared<CopyTask::Outcome>();
+            co_await CopyTask::CopyFile(files[i], i, n, shipped, outcome);
+            take(i, *outcome);
+            continue;
+        }
+        CopyTask::Outcome outcome = CopyTask::CopyLocal(files[i], shipped.get(), inPlace(files[i].pathName), &sliceBytes);
+        take(i, outcome);
+        if (++sliceFiles >= kFilesPerFrame || sliceBytes >= kBytesPerFrame) {
+            if (auto* ui = Loading(uiLoading)) ui->UpdateProgress(static_cast<float>(i + 1), static_cast<float>(n));
+            sliceFiles = 0;
+            sliceBytes = 0;
+            co_await Engine::NextFrame();
         }
     }
     if (auto* ui = Loading(uiLoading)) ui->UpdateProgress(uint64_t{1}, uint64_t{1});
 
     if (manifestShipped) {
-        auto parsed = VersionInfo::Parse(manifestText, true);
+        auto parsed = VersionInfo::Parse(std::move(manifestText), true);
         if (!parsed.ok()) {
             Log::Error("the shipped versions.csv: " + parsed.error);
         } else {
             // Only what arrived and matched is installed; the rest is fetched by the update.
-            auto manifest = std::make_shared<VersionInfo>();
-            manifest->version = parsed.info->version;
-            for (const auto& r : parsed.info->infoList)
-                if (arrived.count(r->path)) manifest->infoList.push_back(r);
+            auto manifest = parsed.info;
+            manifest->RemoveIf([&](const VersionRecord& r) { return !arrived.count(std::string(r.path)); });
             if (GloablVersionTool::SaveLocalVersion(*manifest)) {
-                manifest->CreateDict();
                 manager->localVersionInfo = GloablVersionTool::localVersionInfo = manifest;
             }
         }

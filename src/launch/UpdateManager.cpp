@@ -91,7 +91,7 @@ Status UpdateManager::ApplyConfig(std::string_view text, Attribution& attributio
     return {};
 }
 
-Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
+Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack, bool startServices) {
     inLobby = false;
     localVersionInfo.reset();
     remoteVersionInfo.reset();
@@ -135,8 +135,10 @@ Engine::Task UpdateManager::LoadConfig(std::function<void()> callBack) {
         Log::Error("config.bytes is not a valid configuration: " + applied.error());
     }
 
-    if (!attribution.token.empty()) ADJustMgr::Instance()->Launch(attribution.token, attribution.sandbox);
-    if (!attribution.appsFlyerKey.empty()) AppsFlyerMgr::Instance()->Launch(attribution.appsFlyerKey);
+    if (startServices) {
+        if (!attribution.token.empty()) ADJustMgr::Instance()->Launch(attribution.token, attribution.sandbox);
+        if (!attribution.appsFlyerKey.empty()) AppsFlyerMgr::Instance()->Launch(attribution.appsFlyerKey);
+    }
     if (auto* reporter = Engine::GameObject::Find("Reporter")) reporter->SetActive(openLog);
     if (initCallBack) initCallBack();
 }
@@ -252,13 +254,35 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
                 // which no retry mends: it is answered at once.
                 const std::string named = GloablVersionTool::ManifestVersionOf(manifest->text);
                 if (named == latestVersion) {
-                    auto read = GloablVersionTool::ToRemoteVersionInfo(manifest->text);
+                    auto read = GloablVersionTool::ToRemoteVersionInfo(std::move(manifest->text));
                     if (!read) {
                         Log::Error("versions.csv of " + latestVersion + " cannot be parsed: " + read.error());
                         UpdateRequestCallBack(false, {}, 0, EUpdateError::JosonError);
                         co_return;
                     }
-                    AnswerWithManifest(*read);
+                    // A version that failed to start here before is not taken again; a lobby
+                    // re-check is not told about it either, or the scripts would restart into
+                    // the same answer.
+                    const std::string installed = localVersionInfo ? localVersionInfo->version : std::string();
+                    if (!ContentRollback::RefusesUpdate((*read)->version, installed)) {
+                        AnswerWithManifest(*read);
+                        co_return;
+                    }
+                    // Nor may the per-game checks and the on-demand loads fetch its files: their
+                    // target becomes the installed version's own manifest on the server, or
+                    // what is installed when the server has none that reads.
+                    VersionInfoPtr target = localVersionInfo;
+                    if (!installed.empty()) {
+                        auto own = HttpGetReply(GetRemotePlatformPath() + "/" + installed + "/versions.csv" +
+                                                "?time%20=%20" + TimeQuery());
+                        co_await own;
+                        if (own->ok && GloablVersionTool::ManifestVersionOf(own->text) == installed) {
+                            if (auto mine = GloablVersionTool::ToRemoteVersionInfo(std::move(own->text))) target = *mine;
+                        }
+                    }
+                    lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
+                    remoteVersionInfo = GloablVersionTool::remoteVersionInfo = target;
+                    if (!inLobby) UpdateRequestCallBack(false, installed, 0, EUpdateError::None);
                     co_return;
                 }
                 Log::Error("versions.csv of " + latestVersion + ": the manifest names version \"" + named +
@@ -324,13 +348,6 @@ Status UpdateManager::TakeVersionList(const std::string& text) {
 void UpdateManager::AnswerWithManifest(const VersionInfoPtr& manifest) {
     lastGetRemoteVersionTime = Engine::Time::realtimeSinceStartup();
     remoteVersionInfo = manifest;
-    // A version that failed to start here before is not taken again; a lobby re-check is not
-    // told about it either, or the scripts would restart into the same answer.
-    const std::string installed = localVersionInfo ? localVersionInfo->version : std::string();
-    if (ContentRollback::RefusesUpdate(manifest->version, installed)) {
-        if (!inLobby) UpdateRequestCallBack(false, installed, 0, EUpdateError::None);
-        return;
-    }
     if (inLobby) {
         if (OnInLobbyUpdate) OnInLobbyUpdate();
         return;

@@ -98,9 +98,10 @@ public:
     Engine::Ref<TaskHost> taskHost;  // kept for the scene; nothing here starts tasks on it
 
     // --- the launcher ---
-    // Reads "config.bytes" into the fields above, starts the attribution services, shows or
-    // hides the log viewer, then calls `initCallBack` (always exactly once).
-    Engine::Task LoadConfig(std::function<void()> initCallBack);
+    // Reads "config.bytes" into the fields above, starts the attribution services (unless
+    // `startServices` is false: a second read in one run, after a rollback, must not start them
+    // twice), shows or hides the log viewer, then calls `initCallBack` (always exactly once).
+    Engine::Task LoadConfig(std::function<void()> initCallBack, bool startServices = true);
     void StartCheckUpdate(NeedUpdateCallBack onIsNeedUpdate);
     void StartUpdate(ProgressCallBack progress, std::function<void()> onUpdateSuccess, ErrorCallBack onUpdateError);
     void EnterGame();

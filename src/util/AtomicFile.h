@@ -7,10 +7,11 @@
 // names them replaces the old one, and `WriteDurable` (for the manifest itself) flushes the file
 // and its folder. A few files are flushed one by one; a large batch gets one barrier for its
 // file system (syncfs), since a flush per file costs a journal commit each. While files keep
-// landing, every full batch of them (256) is flushed on a helper thread, so the barrier before
+// landing, every full batch of them (512) is flushed on a helper thread, so the barrier before
 // the manifest mostly waits for work already done.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,19 @@ public:
     static Status Write(const std::string& target, std::string_view bytes);
     // As `Write`, and the data and the rename are flushed to the disk before it returns.
     static Status WriteDurable(const std::string& target, std::string_view bytes);
+    // As `WriteDurable`, for bytes made piece by piece (a large file need not be held whole):
+    // `fill` appends the next piece to its emptied buffer and answers whether another follows.
+    // Write-back starts piece by piece, so the flush at the end mostly waits for the last one.
+    static Status WriteDurablePieces(const std::string& target, const std::function<bool(std::string&)>& fill);
     // Renames a finished temporary file over its target (creating the target's folders).
     static Status Commit(const std::string& tempPath, const std::string& target);
 
-    // Flushes every file landed by `Write` or `Commit` since the last call, and their folders:
+    // Counts a file written straight at its target (no temporary file) among those the next
+    // `SyncWritten` flushes. Only for a file that no manifest names while it is being written.
+    static void AddWritten(const std::string& target);
+
+    // Flushes every file landed by `Write`, `Commit` or `AddWritten` since the last call, and
+    // their folders:
     // one by one for a few, with one syncfs per file system for a batch of 64 or more.
     static void SyncWritten();
     static size_t PendingSyncCount();

@@ -3,11 +3,15 @@
 // remembers as bad, and a fixed version taken again.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "BootFixture.h"
 #include "launch/ContentRollback.h"
+#include "launch/DownLoadGame.h"
 #include "platform/bundle/BundleWriter.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "script/LuaManager.h"
+#include "util/FileDigest.h"
 
 namespace Tovela::Test {
 namespace {
@@ -102,6 +106,50 @@ TEST_F(ContentRollbackTest, AVersionThatFailsToStartTwiceGoesBackToTheShippedCon
     EXPECT_FALSE(Shows("failed to start before"));
     ExpectInstalled(fixed, "1.0.8");
     EXPECT_EQ(ContentRollback::BadVersions(), std::vector<std::string>{"1.0.7"});
+}
+
+// Boots three times on a version whose start raises and which brings a configuration and a
+// game of its own, so that the third boot rolls back to the shipped content.
+class RolledBackTest : public ContentRollbackTest {
+protected:
+    void RollBackFromABadVersion() {
+        Serve("1.0.7", {{"luabytes/start", LuaBundle(kRaisingMain), ""},
+                        {"config.bytes", Config(R"("gameParam": "all", "connectServer": "bad.example:9")"), ""},
+                        {"game_slot/reels", "reels of the bad version", ""}});
+        for (int boot = 1; boot <= 3; ++boot) Boot();
+        ASSERT_TRUE(Started());
+        ASSERT_TRUE(Shows("content 1.0.7 failed to start before; staying on 1.0.0"));
+    }
+    // What a per-game check of "game_slot" answers.
+    uint64_t GameBytes() {
+        std::optional<uint64_t> answer;
+        scene_.manager->StartCheckOneGameUpdate("game_slot", [&](const std::string&, uint64_t bytes) { answer = bytes; });
+        EXPECT_TRUE(RunUntil([&] { return answer.has_value(); }));
+        return answer.value_or(~uint64_t{0});
+    }
+};
+
+TEST_F(RolledBackTest, TheBootThatRollsBackRunsOnTheShippedConfiguration) {
+    RollBackFromABadVersion();
+    EXPECT_EQ(scene_.manager->GerConnectServer(), "");
+}
+
+TEST_F(RolledBackTest, PerGameChecksCompareWithTheInstalledVersionsManifestNotTheRefusedOne) {
+    // The installed version's own server manifest is the target when the server has it.
+    Publish(server_, "1.0.0", {{"game_slot/reels", "reels of 1.0.0", "1.0.0"}});
+    RollBackFromABadVersion();
+    EXPECT_EQ(GameBytes(), std::string("reels of 1.0.0").size());
+    auto* game = scene_.manager->downLoadDict.front().second.Get();
+    ASSERT_TRUE(game && game->needDownLoadQueue && game->needDownLoadQueue->size() == 1);
+    EXPECT_EQ(game->needDownLoadQueue->front()->md5, FileDigest::Md5("reels of 1.0.0"));
+    EXPECT_EQ(scene_.manager->GetAssetBundleDownloadUrl("game_slot/reels"),
+              server_.BaseUrl() + "/version/Android/1.0.0/game_slot/reels");
+}
+
+TEST_F(RolledBackTest, WithoutTheInstalledVersionsManifestOnTheServerNothingOfTheRefusedOneIsOffered) {
+    RollBackFromABadVersion();
+    EXPECT_EQ(GameBytes(), 0u);
+    EXPECT_FALSE(scene_.manager->GetFileInfo("game_slot/reels", true));
 }
 
 TEST_F(ContentRollbackTest, AStartThatReturnsInBetweenOrAKillDuringTheStartCountsNothing) {

@@ -46,5 +46,19 @@ TEST_F(FirstStartCopyTest, APackageReadFromAFolderOrThroughRequestsInstallsTheSa
     }
 }
 
+TEST_F(FirstStartCopyTest, APartFileLeftAtATargetByAKilledCopyIsReplacedWhole) {
+    // What a copy killed while it wrote "lobby/main" straight at its place leaves: part of the
+    // file, named by no manifest.
+    WriteBytes(Persistent() + "/lobby/main", std::string(700, 'L'));
+    Ship(Config());
+    auto served = Serve("1.0.0", {});
+    StartClient();
+    ASSERT_TRUE(ReachesScripts());
+    EXPECT_TRUE(Shows("写入copy verison1.0.0"));
+    ExpectInstalled(served, "1.0.0");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Persistent()))
+        EXPECT_FALSE(AtomicFile::IsTempName(entry.path().filename().string())) << entry.path();
+}
+
 }  // namespace
 }  // namespace Tovela::Test
