@@ -162,7 +162,8 @@ private:
 
 // The file work of one landing runs as two strands, each in order: the disk strand creates,
 // truncates and writes the temporary file; the digest strand takes the MD5 of the same pieces.
-// One file's digest and writes thus run side by side. Whoever runs a strand's work owns its state
+// A large file's digest and writes thus run side by side (a small file's digest goes on its disk
+// strand, after each write). Whoever runs a strand's work owns its state
 // meanwhile (`fd`, `written`, `handedOver`, `error` for the disk; `md5` for the digest); the main
 // thread reads it only once both strands are settled (each strand's mutex orders the two).
 struct FileLanding::Lane {
@@ -360,6 +361,13 @@ void Dispatch(const std::shared_ptr<Lane>& lane, bool onWorker, Lane::Strand& st
     }
 }
 
+// Where a file's digest work goes: a strand of its own for a large file, else the disk strand (a
+// small file's digest costs less than handing it to a second writer).
+Lane::Strand& DigestStrandOf(Lane& lane, uint64_t expectedSize) {
+    constexpr uint64_t kOwnDigestFrom = 256u << 10;
+    return expectedSize >= kOwnDigestFrom ? lane.digest : lane.disk;
+}
+
 void WaitSettled(Lane& lane) {
     Writers::Wait(lane.disk);
     Writers::Wait(lane.digest);
@@ -464,7 +472,7 @@ bool FileLanding::Restart() {
         op = {Op::Kind::Open, nullptr, temp_};
     }
     Dispatch(lane_, onWorker_, lane_->disk, std::move(op));
-    Dispatch(lane_, onWorker_, lane_->digest, {Op::Kind::DigestReset, nullptr, {}});
+    Dispatch(lane_, onWorker_, DigestStrandOf(*lane_, expectedSize_), {Op::Kind::DigestReset, nullptr, {}});
     return !lane_->failed.load(std::memory_order_acquire) || Settle();
 }
 
@@ -479,7 +487,7 @@ bool FileLanding::Append(std::string_view piece) {
             copy->size = size;
             std::memcpy(copy->data(), piece.data() + at, copy->size);
             Writers::Get().Submit(lane_, lane_->disk, {Op::Kind::Write, copy, {}});
-            Writers::Get().Submit(lane_, lane_->digest, {Op::Kind::DigestAdd, copy, {}});
+            Writers::Get().Submit(lane_, DigestStrandOf(*lane_, expectedSize_), {Op::Kind::DigestAdd, copy, {}});
         }
     } else {
         lane_->Write(piece);
