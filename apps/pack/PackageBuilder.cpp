@@ -511,7 +511,7 @@ bool PackageBuilder::Build(const ContentPlan& plan, const std::string& outText, 
         auto before = VersionInfo::Parse(ReadAll((out / "versions.csv").string()), true);
         std::map<std::string, std::string> old;
         if (before.ok())
-            for (const auto& r : before.info->infoList) old[r->path] = r->md5;
+            for (const auto& r : before.info->records()) old[std::string(r.path)] = r.md5;
         for (const auto& r : records) {
             auto it = old.find(r.path);
             if (it == old.end() || it->second != r.md5) changed.push_back(r.path);

@@ -47,7 +47,8 @@ std::shared_ptr<VersionInfo> ReadManifest(const std::string& path, Diagnostics& 
         return nullptr;
     }
     bool ok = true;
-    for (const auto& r : parsed.info->infoList) {
+    for (const auto& record : parsed.info->records()) {
+        const auto r = record.ToInfo();
         if (Status safe = ContentPath::IsSafeName(r->path); !safe) {
             d.Error(path, "names \"" + r->path + "\": " + safe.error());
             ok = false;
@@ -137,10 +138,10 @@ bool Publisher::Publish(const std::string& packageDir, const std::string& server
         // Publishing the same package again only points the channels at it.
         auto existing = ReadManifest(target + "/versions.csv", d);
         if (!existing) return false;
-        bool same = existing->infoList.size() == manifest->infoList.size();
-        for (size_t i = 0; same && i < manifest->infoList.size(); ++i) {
-            const auto& a = *existing->infoList[i];
-            const auto& b = *manifest->infoList[i];
+        bool same = existing->RecordCount() == manifest->RecordCount();
+        for (size_t i = 0; same && i < manifest->RecordCount(); ++i) {
+            const auto a = existing->Record(i);
+            const auto b = manifest->Record(i);
             same = a.path == b.path && a.md5 == b.md5 && a.size == b.size;
         }
         if (!same) {
@@ -175,7 +176,8 @@ bool Publisher::Publish(const std::string& packageDir, const std::string& server
             uint64_t size;
         };
         std::vector<Upload> uploads;
-        for (const auto& r : manifest->infoList) {
+        for (const auto& record : manifest->records()) {
+            const auto r = record.ToInfo();
             std::string folder = version;
             if (before) {
                 auto old = before->GetVersionFileInfo(r->path);

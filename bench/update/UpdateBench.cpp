@@ -139,12 +139,21 @@ int UpdateChild(const std::string& baseUrl, const std::string& dataDir) {
     auto start = Clock::now();
     m.StartUpdate(nullptr, [&] { done = true; }, [&](Tovela::EUpdateError) { failed = done = true; });
     long long frames = 0;
+    bool started = false;
     while (!done) {
         rt.Step();
         ++frames;
         // While the driver still starts one file per frame, frames follow each other at once;
-        // afterwards the loop sleeps until a transfer has something to say.
-        if (m.initDownLoadGame->update) Engine::WebTransfers::Get().WaitForActivity(1);
+        // afterwards the loop sleeps until a transfer has something to say, or briefly while
+        // nothing is in flight (the last files settling, the wait before success), like a frame
+        // loop with nothing to draw.
+        started = started || m.initDownLoadGame->update;
+        if (!started) continue;
+        if (Engine::WebTransfers::Get().activeCount() > 0) {
+            Engine::WebTransfers::Get().WaitForActivity(1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%.6f %lld %llu\n", seconds, frames, static_cast<unsigned long long>(m.needDownLoadSize));
@@ -197,7 +206,7 @@ int ManifestChild(const std::string& dir) {
         remoteText.resize(std::fread(remoteText.data(), 1, remoteText.size(), f));
         std::fclose(f);
     }
-    auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(remoteText).value_or(nullptr);
+    auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(std::move(remoteText)).value_or(nullptr);
     if (!local || !remote) return 1;
     uint64_t total = 0;
     auto queue = local->DiffAll(*remote, total);
@@ -225,6 +234,16 @@ void Manifest(const std::string& work) {
     };
     write(work + "/local/versions.csv", "1.0.0", false);
     write(work + "/remote.csv", "1.0.1", true);
+    // The generated files go to the disk first: the save's flush would otherwise also wait for
+    // their write-back (a journal commit writes out the data it covers), which is the set-up's
+    // cost, not the work's.
+    for (const std::string& path : {work + "/local/versions.csv", work + "/remote.csv", work + "/local", work}) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
     // Warm the page cache for both sides alike.
     RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
     const std::string result = work + "/manifest.txt";

@@ -102,14 +102,14 @@ void RemoveInstalled() {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     // A manifest with a bad line still names what came before it.
-    auto parsed = VersionInfo::Parse(text, true);
+    auto parsed = VersionInfo::Parse(std::move(text), true);
     std::error_code ec;
     fs::remove(ManifestPath(), ec);
     if (ec) Log::Error("cannot remove " + ManifestPath() + ": " + ec.message());
     SyncFolder(root);
     std::vector<std::string> paths = {BuildConfig::configFileName};
     if (parsed.info)
-        for (const auto& r : parsed.info->infoList) paths.push_back(r->path);
+        for (const auto& r : parsed.info->records()) paths.emplace_back(r.path);
     int removed = 0;
     for (const auto& p : paths) {
         auto full = ContentPath::Resolve(root, p);

@@ -289,14 +289,11 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     VersionFileQueue leaving;
     for (const auto& f : files) leaving.push_back(std::make_shared<VersionFileInfo>(f.pathName, "", 0, ""));
     if (installed) {
-        VersionInfoPtr kept = std::make_shared<VersionInfo>();
-        kept->version = installed->version;
-        std::unordered_set<std::string> gone;
+        VersionInfoPtr kept = std::make_shared<VersionInfo>(*installed);
+        std::unordered_set<std::string_view> gone;
         for (const auto& r : leaving) gone.insert(r->path);
-        for (const auto& r : installed->infoList)
-            if (!gone.count(r->path)) kept->infoList.push_back(r);
+        kept->RemoveIf([&](const VersionRecord& r) { return gone.count(r.path) > 0; });
         GloablVersionTool::SaveLocalVersionExcept(*installed, leaving);
-        kept->CreateDict();
         manager->localVersionInfo = GloablVersionTool::localVersionInfo = kept;
     } else {
         std::error_code ec;
@@ -346,17 +343,14 @@ Engine::Task GameLaunch::InitFirstStartGameData() {
     if (auto* ui = Loading(uiLoading)) ui->UpdateProgress(uint64_t{1}, uint64_t{1});
 
     if (manifestShipped) {
-        auto parsed = VersionInfo::Parse(manifestText, true);
+        auto parsed = VersionInfo::Parse(std::move(manifestText), true);
         if (!parsed.ok()) {
             Log::Error("the shipped versions.csv: " + parsed.error);
         } else {
             // Only what arrived and matched is installed; the rest is fetched by the update.
-            auto manifest = std::make_shared<VersionInfo>();
-            manifest->version = parsed.info->version;
-            for (const auto& r : parsed.info->infoList)
-                if (arrived.count(r->path)) manifest->infoList.push_back(r);
+            auto manifest = parsed.info;
+            manifest->RemoveIf([&](const VersionRecord& r) { return !arrived.count(std::string(r.path)); });
             if (GloablVersionTool::SaveLocalVersion(*manifest)) {
-                manifest->CreateDict();
                 manager->localVersionInfo = GloablVersionTool::localVersionInfo = manifest;
             }
         }

@@ -33,33 +33,6 @@ std::string LocalManifestPath() {
     return Engine::Application::persistentDataPath() + "/" + BuildConfig::versionFileName;
 }
 
-// One read of the file's size (a manifest of many records is megabytes: no stream iteration).
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (true) {
-        if (done == out.size()) out.resize(done + 4096);  // grew since the stat
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(done);
-    return true;
-}
-
 // The manifest's first line only, without reading its records.
 bool ReadManifestVersion(const std::string& path, std::string& version, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -90,9 +63,21 @@ std::string ResVersion() {
 
 Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& dir) {
     const std::string path = dir + "/" + BuildConfig::versionFileName;
-    std::string text;
-    if (!ReadWholeFile(path, text)) return Failure{"cannot read " + path};
-    auto parsed = VersionInfo::Parse(text, true);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure{"cannot read " + path};
+    struct stat st {};
+    const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    // Read a piece at a time: only the records' paths and digests are kept, never the whole text.
+    auto parsed = VersionInfo::ParseStream(
+        [fd](char* into, size_t room) -> long {
+            while (true) {
+                const ssize_t n = ::read(fd, into, room);
+                if (n < 0 && errno == EINTR) continue;
+                return static_cast<long>(n);
+            }
+        },
+        size, true);
+    ::close(fd);
     if (parsed.info) {
         localVersionInfo = parsed.info;
         if (UpdateManager::LogSwitch()) Log::Info("本地版本" + parsed.info->version);
@@ -101,8 +86,8 @@ Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& di
     return parsed.info;
 }
 
-Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(const std::string& content) {
-    auto parsed = VersionInfo::Parse(content, false);
+Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(std::string content) {
+    auto parsed = VersionInfo::Parse(std::move(content), false);
     if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
     // A partial target would make a download look complete that is not: keep the old one.
     if (!parsed.ok()) return Failure{parsed.error};
@@ -125,7 +110,7 @@ void GloablVersionTool::ReadStreamingAssetsVersion(std::function<void(const Vers
     HttpTool::Instance()->HttpGet(
         url,
         [onFail](int32_t, std::string text) {
-            auto manifest = ToRemoteVersionInfo(text);
+            auto manifest = ToRemoteVersionInfo(std::move(text));
             if (!manifest) {
                 Log::Error("OnReadWebglVersionInfoSuccess try catch " + manifest.error());
                 if (onFail) onFail(EUpdateError::JosonError);
@@ -175,36 +160,41 @@ void GloablVersionTool::UpdateLocalVersion(const VersionFileInfoPtr& info) {
     SaveLocalVersion(*localVersionInfo);
 }
 
-bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) {
+namespace {
+
+// A manifest of many records is megabytes of text: it is formatted and written a piece at a
+// time rather than held whole.
+constexpr size_t kSavePiece = 1u << 20;
+
+bool SaveFiltered(const VersionInfo& info, const std::function<bool(std::string_view)>& skip) {
     // The files this manifest names must be on the disk before the manifest is.
     AtomicFile::SyncWritten();
-    std::string text;
-    text.reserve(CsvText::kBom.size() + info.CsvSizeHint());
-    text = CsvText::kBom;
-    info.AppendCsv(text);
-    if (Status written = AtomicFile::WriteDurable(LocalManifestPath(), text); !written) {
+    size_t next = 0;
+    Status written = AtomicFile::WriteDurablePieces(LocalManifestPath(), [&](std::string& piece) {
+        if (piece.capacity() < kSavePiece + 4096) piece.reserve(kSavePiece + 4096);
+        if (next == 0) piece.append(CsvText::kBom);
+        next = info.AppendCsvPart(piece, next, kSavePiece, skip);
+        return next <= info.RecordCount();
+    });
+    if (!written) {
         Log::Error("versions.csv save failed: " + written.error());
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool GloablVersionTool::SaveLocalVersion(const VersionInfo& info) { return SaveFiltered(info, nullptr); }
+
 bool GloablVersionTool::SaveLocalVersionExcept(const VersionInfo& info, const VersionFileQueue& replacements) {
-    std::unordered_set<std::string> leaving;
+    std::unordered_set<std::string_view> leaving;
     for (const auto& r : replacements) leaving.insert(r->path);
-    VersionInfo kept;
-    kept.version = info.version;
-    bool dropped = false;
-    for (const auto& r : info.infoList) {
-        if (leaving.count(r->path)) {
-            dropped = true;
-        } else {
-            kept.infoList.push_back(r);
-        }
-    }
     // Nothing listed is about to change: the manifest on disk already only names whole files.
+    bool dropped = false;
+    for (const auto& r : replacements) dropped = dropped || info.FindRecord(r->path).has_value();
     if (!dropped) return true;
-    return SaveLocalVersion(kept);
+    return SaveFiltered(info, [&](std::string_view path) { return leaving.count(path) > 0; });
 }
 
 bool GloablVersionTool::NeedCopy() {

@@ -32,8 +32,9 @@ public:
     // (what they miss is simply downloaded again).
     static Result<VersionInfoPtr> ReadLocalVersion(const std::string& dir);
     // Parses manifest text into `remoteVersionInfo` (same failure rules). On a failure
-    // `remoteVersionInfo` is left as it was.
-    static Result<VersionInfoPtr> ToRemoteVersionInfo(const std::string& content);
+    // `remoteVersionInfo` is left as it was. The text becomes the manifest's storage: move it in
+    // when it is not needed afterwards.
+    static Result<VersionInfoPtr> ToRemoteVersionInfo(std::string content);
     // The version a manifest's first line names, without reading its records; empty when the
     // text has no readable first line. A captive portal's or a proxy's page fails this test
     // before anything else is read.
@@ -56,8 +57,9 @@ public:
     // Merges the record into `localVersionInfo` and saves it.
     static void UpdateLocalVersion(const VersionFileInfoPtr& info);
 
-    // Writes `info` as the local manifest (writable data directory + "/versions.csv"). False,
-    // with an error line, when it cannot be written; the old manifest is then untouched.
+    // Writes `info` as the local manifest (writable data directory + "/versions.csv"), formatted
+    // and written a piece at a time. False, with an error line, when it cannot be written; the
+    // old manifest is then untouched.
     static bool SaveLocalVersion(const VersionInfo& info);
     // Writes `info` without the records of `paths` that differ from `replacements` (the files
     // about to be replaced): a crash while they are being replaced then leaves a manifest that

@@ -254,7 +254,7 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
                 // which no retry mends: it is answered at once.
                 const std::string named = GloablVersionTool::ManifestVersionOf(manifest->text);
                 if (named == latestVersion) {
-                    auto read = GloablVersionTool::ToRemoteVersionInfo(manifest->text);
+                    auto read = GloablVersionTool::ToRemoteVersionInfo(std::move(manifest->text));
                     if (!read) {
                         Log::Error("versions.csv of " + latestVersion + " cannot be parsed: " + read.error());
                         UpdateRequestCallBack(false, {}, 0, EUpdateError::JosonError);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -101,7 +102,9 @@ void SyncFolderOf(const std::string& path) {
     SyncPath(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
-Status WriteImpl(const std::string& target, std::string_view bytes, bool durable) {
+// `next` hands out the bytes piece by piece: it sets its argument to the next piece and answers
+// whether there was one.
+Status WriteImpl(const std::string& target, const std::function<bool(std::string_view&)>& next, bool durable) {
     TRY(EnsureParent(target));
     std::string temp = AtomicFile::TempPathFor(target);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -111,12 +114,23 @@ Status WriteImpl(const std::string& target, std::string_view bytes, bool durable
         ::unlink(temp.c_str());
         return SystemError(what, temp, err);
     };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("cannot write", n < 0 ? errno : EIO);
-        done += static_cast<size_t>(n);
+    off_t written = 0;
+    for (std::string_view bytes; next(bytes);) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail("cannot write", n < 0 ? errno : EIO);
+            done += static_cast<size_t>(n);
+        }
+#if defined(__linux__)
+        // Write-back of a large file starts piece by piece, so the flush at the end waits for
+        // the last piece rather than for the whole file.
+        if (durable && bytes.size() >= (256u << 10)) {
+            ::sync_file_range(fd, written, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+        }
+#endif
+        written += static_cast<off_t>(bytes.size());
     }
     if (durable && ::fsync(fd) != 0) return fail("cannot flush", errno);
     if (::close(fd) != 0) {
@@ -137,6 +151,19 @@ Status WriteImpl(const std::string& target, std::string_view bytes, bool durable
     return {};
 }
 
+Status WriteWhole(const std::string& target, std::string_view bytes, bool durable) {
+    bool given = false;
+    return WriteImpl(
+        target,
+        [&](std::string_view& piece) {
+            if (given) return false;
+            piece = bytes;
+            given = true;
+            return true;
+        },
+        durable);
+}
+
 }  // namespace
 
 std::string AtomicFile::TempPathFor(const std::string& target) {
@@ -147,10 +174,25 @@ bool AtomicFile::IsTempName(std::string_view fileName) {
     return fileName.find(kTempMark) != std::string_view::npos;
 }
 
-Status AtomicFile::Write(const std::string& target, std::string_view bytes) { return WriteImpl(target, bytes, false); }
+Status AtomicFile::Write(const std::string& target, std::string_view bytes) { return WriteWhole(target, bytes, false); }
 
 Status AtomicFile::WriteDurable(const std::string& target, std::string_view bytes) {
-    return WriteImpl(target, bytes, true);
+    return WriteWhole(target, bytes, true);
+}
+
+Status AtomicFile::WriteDurablePieces(const std::string& target, const std::function<bool(std::string&)>& fill) {
+    std::string buffer;
+    bool more = true;
+    return WriteImpl(
+        target,
+        [&](std::string_view& piece) {
+            if (!more) return false;
+            buffer.clear();
+            more = fill(buffer);
+            piece = buffer;
+            return true;
+        },
+        true);
 }
 
 void AtomicFile::AddWritten(const std::string& target) { Landed(target); }

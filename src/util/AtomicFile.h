@@ -11,6 +11,7 @@
 // the manifest mostly waits for work already done.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ public:
     static Status Write(const std::string& target, std::string_view bytes);
     // As `Write`, and the data and the rename are flushed to the disk before it returns.
     static Status WriteDurable(const std::string& target, std::string_view bytes);
+    // As `WriteDurable`, for bytes made piece by piece (a large file need not be held whole):
+    // `fill` appends the next piece to its emptied buffer and answers whether another follows.
+    // Write-back starts piece by piece, so the flush at the end mostly waits for the last one.
+    static Status WriteDurablePieces(const std::string& target, const std::function<bool(std::string&)>& fill);
     // Renames a finished temporary file over its target (creating the target's folders).
     static Status Commit(const std::string& tempPath, const std::string& target);
 

@@ -1,17 +1,31 @@
 #include "util/CsvText.h"
 
+#include <array>
+
 namespace Tovela {
+
+namespace {
+
+// The bytes that make a field quoted.
+constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>(',')] = t[static_cast<unsigned char>('"')] = true;
+    t[static_cast<unsigned char>('\r')] = t[static_cast<unsigned char>('\n')] = true;
+    return t;
+}();
+
+}  // namespace
+
+bool CsvText::NeedsQuotes(std::string_view field) {
+    if (field.empty()) return true;
+    for (char c : field)
+        if (kQuoted[static_cast<unsigned char>(c)]) return true;
+    return false;
+}
 
 void CsvText::AppendField(std::string& out, std::string_view field, bool first) {
     if (!first) out.push_back(',');
-    bool quote = field.empty();
-    for (char c : field) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
+    if (!NeedsQuotes(field)) {
         out.append(field);
         return;
     }
@@ -65,7 +79,7 @@ bool CsvText::Reader::Next(std::vector<std::string_view>& fields, std::string& s
         ended_ = true;
         return false;
     }
-    if (!ParseLine(line, fields, scratch)) {
+    if (!SplitLine(line, line_, fields, scratch, error_)) {
         ended_ = true;
         fields.clear();
         return false;
@@ -73,7 +87,9 @@ bool CsvText::Reader::Next(std::vector<std::string_view>& fields, std::string& s
     return true;
 }
 
-bool CsvText::Reader::ParseLine(std::string_view line, std::vector<std::string_view>& fields, std::string& scratch) {
+bool CsvText::SplitLine(std::string_view line, int lineNumber, std::vector<std::string_view>& fields,
+                        std::string& scratch, std::string& error) {
+    fields.clear();
     // Undoubled quotes never make a field longer than its line: with this much room reserved
     // the scratch never moves, so the views into it stay valid for the whole line.
     scratch.clear();
@@ -103,13 +119,13 @@ bool CsvText::Reader::ParseLine(std::string_view line, std::vector<std::string_v
                     }
                 }
                 if (!closed) {
-                    error_ = "line " + std::to_string(line_) + ": unterminated quoted field";
+                    error = "line " + std::to_string(lineNumber) + ": unterminated quoted field";
                     return false;
                 }
                 field = std::string_view(scratch).substr(from);
             }
             if (i < line.size() && line[i] != ',') {
-                error_ = "line " + std::to_string(line_) + ": text after a closing quote";
+                error = "line " + std::to_string(lineNumber) + ": text after a closing quote";
                 return false;
             }
         } else {

@@ -18,6 +18,14 @@ public:
 
     // Appends one field (with the separating comma when `first` is false).
     static void AppendField(std::string& out, std::string_view field, bool first);
+    // Whether a field is written quoted: it is empty or holds a comma, a quote or a line break.
+    static bool NeedsQuotes(std::string_view field);
+
+    // Splits one line (without its line break) into fields: views into the line, or into
+    // `scratch` for a quoted field whose quotes had to be undoubled. False on a malformed line,
+    // with `error` naming line `lineNumber`.
+    static bool SplitLine(std::string_view line, int lineNumber, std::vector<std::string_view>& fields,
+                          std::string& scratch, std::string& error);
     // Appends a whole record and its line feed.
     static void AppendRecord(std::string& out, const std::vector<std::string_view>& fields);
 
@@ -38,7 +46,6 @@ public:
         int lineNumber() const { return line_; }
 
     private:
-        bool ParseLine(std::string_view line, std::vector<std::string_view>& fields, std::string& scratch);
         std::vector<std::string_view> views_;
         std::string scratch_;
         std::string_view text_;

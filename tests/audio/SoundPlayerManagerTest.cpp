@@ -145,7 +145,7 @@ TEST_F(SoundPlayerTest, AMissingClipLeavesTheSourceSilentAndLateAnswersAreFiledU
     // Two bundles the manifest no longer lists: both load asynchronously, and both answers are
     // filed under the bundle of the later request.
     auto& local = UpdateManager::Instance()->localVersionInfo;
-    std::erase_if(local->infoList, [](const VersionFileInfoPtr& r) { return r->path == "game/sfx" || r->path == "lobby/uiclicksound"; });
+    local->RemoveIf([](const VersionRecord& r) { return r.path == "game/sfx" || r.path == "lobby/uiclicksound"; });
     local->CreateDict();
     m->PlayGameSound("game/sfx", "Coin");
     m->PlayGameSound("lobby/uiclicksound", "click");

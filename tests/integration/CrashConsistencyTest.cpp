@@ -75,12 +75,12 @@ protected:
         auto parsed = VersionInfo::Parse(ReadBytes(path), true);
         EXPECT_TRUE(parsed.ok()) << "round " << round << ": " << parsed.error;
         if (!parsed.ok()) return 0;
-        for (const auto& r : parsed.info->infoList) {
+        for (const auto& r : parsed.info->FileInfos()) {
             std::string bytes = ReadBytes(dataDir + "/" + r->path);
             EXPECT_EQ(bytes.size(), r->size) << "round " << round << ": " << r->path;
             EXPECT_EQ(FileDigest::Md5(bytes), r->md5) << "round " << round << ": " << r->path;
         }
-        return parsed.info->infoList.size();
+        return parsed.info->RecordCount();
     }
 
     // A new version: some files change, one is added; large files drip so downloads take time.

@@ -249,7 +249,7 @@ TEST_F(UpdateFlowTest, WrongBytesShowTheErrorPanelAndARetryInstallsTheRightOnes)
     // What was installed before is still whole, and the manifest says so.
     auto onDisk = VersionInfo::Parse(ReadBytes(Persistent() + "/versions.csv"), true);
     ASSERT_TRUE(onDisk.ok());
-    for (const auto& r : onDisk.info->infoList)
+    for (const auto& r : onDisk.info->FileInfos())
         EXPECT_EQ(FileDigest::Md5(ReadBytes(Persistent() + "/" + r->path)), r->md5) << r->path;
 
     Screen()->OnClickConfirm();

@@ -43,7 +43,7 @@ TEST_F(DownLoadGameTest, ChecksAndDownloadsOneGameWithItsScripts) {
 
     VersionInfo onDisk = DiskManifest();
     EXPECT_EQ(onDisk.version, "1.0.0");  // a game download leaves the manifest's version alone
-    EXPECT_EQ(onDisk.infoList.size(), 3u);
+    EXPECT_EQ(onDisk.RecordCount(), 3u);
     ExpectManifestMatchesDisk();
     EXPECT_FALSE(std::filesystem::exists(Persistent() + "/lobby/blueprints/rig_lobby_game_keno"));
     EXPECT_TRUE(scene_.manager->FileInfoExist("luabytes/game_keno"));

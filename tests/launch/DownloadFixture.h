@@ -37,7 +37,7 @@ protected:
     // Every record of the manifest on disk names a file of that size and digest.
     void ExpectManifestMatchesDisk() {
         VersionInfo onDisk = DiskManifest();
-        for (const auto& r : onDisk.infoList) {
+        for (const auto& r : onDisk.FileInfos()) {
             std::string bytes = ReadBytes(Persistent() + "/" + r->path);
             EXPECT_EQ(bytes.size(), r->size) << r->path;
             EXPECT_EQ(FileDigest::Md5(bytes), r->md5) << r->path;

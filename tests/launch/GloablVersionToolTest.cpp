@@ -76,7 +76,7 @@ TEST_F(GloablVersionToolTest, SavedManifestReadsBackWithItsByteOrderMark) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read, GloablVersionTool::localVersionInfo);
     EXPECT_EQ(read->version, "2.0.0");
-    EXPECT_EQ(read->infoList.at(0)->path, "a/b");
+    EXPECT_EQ(read->FileInfos().at(0)->path, "a/b");
 }
 
 TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
@@ -85,7 +85,7 @@ TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
     EXPECT_FALSE(read);
     EXPECT_NE(read.error().find("line 3"), std::string::npos) << read.error();
     ASSERT_TRUE(GloablVersionTool::localVersionInfo);
-    EXPECT_EQ(GloablVersionTool::localVersionInfo->infoList.size(), 1u);
+    EXPECT_EQ(GloablVersionTool::localVersionInfo->RecordCount(), 1u);
 
     // A remote manifest, by contrast, replaces the old one only when it is whole.
     auto before = GloablVersionTool::ToRemoteVersionInfo("1.0.0\na,m,1\n").value_or(nullptr);
@@ -105,9 +105,9 @@ TEST_F(GloablVersionToolTest, ReplacedFilesLeaveTheManifestOnDiskFirst) {
     ASSERT_TRUE(GloablVersionTool::SaveLocalVersionExcept(local, replacing));
     auto onDisk = VersionInfo::Parse(ReadBytes(Persistent() + "/versions.csv"), true);
     ASSERT_TRUE(onDisk.ok());
-    ASSERT_EQ(onDisk.info->infoList.size(), 1u);
-    EXPECT_EQ(onDisk.info->infoList[0]->path, "keep");
-    EXPECT_EQ(local.infoList.size(), 2u);  // memory keeps both
+    ASSERT_EQ(onDisk.info->RecordCount(), 1u);
+    EXPECT_EQ(onDisk.info->Record(0).path, "keep");
+    EXPECT_EQ(local.RecordCount(), 2u);  // memory keeps both
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(InitDownLoadGameTest, StartsOneFilePerFrameThenReportsTheTotalOnceAndSucc
 
     VersionInfo onDisk = DiskManifest();
     EXPECT_EQ(onDisk.version, "2.0.0");
-    EXPECT_EQ(onDisk.infoList.size(), 5u);
+    EXPECT_EQ(onDisk.RecordCount(), 5u);
     ExpectManifestMatchesDisk();
     EXPECT_EQ(ReadBytes(Persistent() + "/lobby/file3"), std::string(3003, 'd'));
 }
@@ -119,6 +119,32 @@ TEST_F(InitDownLoadGameTest, AFileTheServerRefusesEndsTheRunWithNetError) {
     EXPECT_TRUE(std::filesystem::exists(Persistent() + "/ok"));
     ExpectManifestMatchesDisk();
     EXPECT_FALSE(log->Texts(Engine::LogLevel::Warning).empty());
+}
+
+TEST_F(InitDownLoadGameTest, AFileTheDiskRefusesFailsAtOnceWhileTheOthersLand) {
+    // Larger than the pieces the writers may hold at once, so the frames wait for them too.
+    std::string big(5 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    Prepare({}, {{"blocked/small", "s", ""}, {"blocked/big.bin", big, ""}, {"ok/big.bin", big, ""}, {"ok/small", "fine", ""}});
+    // A file where the folder should be: no temporary file can be made beside either target.
+    WriteBytes(Persistent() + "/blocked", "a file, not a folder");
+    Engine::Log::Capture log;
+    auto run = Start();
+    ASSERT_TRUE(RunUntil([&] { return run->Ended(); }));
+    EXPECT_EQ(run->errors, std::vector<EUpdateError>{EUpdateError::NetError});
+    // Waiting does not bring the disk back: neither is asked for again.
+    EXPECT_EQ(RequestsFor("blocked/small"), 1u);
+    EXPECT_EQ(RequestsFor("blocked/big.bin"), 1u);
+    EXPECT_EQ(ReadBytes(Persistent() + "/ok/big.bin"), big);
+    EXPECT_EQ(ReadBytes(Persistent() + "/ok/small"), "fine");
+    ExpectManifestMatchesDisk();
+    EXPECT_TRUE(AtomicFileLeftovers().empty());
+    for (const char* path : {"blocked/small", "blocked/big.bin"}) {
+        bool named = false;
+        for (const auto& e : log->Texts(Engine::LogLevel::Error))
+            named = named || (e.find("cannot store") != std::string::npos && e.find(path) != std::string::npos);
+        EXPECT_TRUE(named) << path;
+    }
 }
 
 TEST_F(InitDownLoadGameTest, NetworkFailuresKeepRetryingWithAWarningEveryTwentiethAttempt) {
@@ -177,8 +203,8 @@ TEST_F(InitDownLoadGameTest, AnEscapingPathIsRefusedAndNothingIsWritten) {
 TEST_F(InitDownLoadGameTest, ARepeatedPathCompletesOnceEveryPathHasArrived) {
     Prepare({}, {{"a", "first", ""}, {"b", "bee", ""}});
     auto& m = *scene_.manager;
-    m.remoteVersionInfo->infoList.push_back(m.remoteVersionInfo->infoList[0]);
-    VersionFileQueue queue(m.remoteVersionInfo->infoList.begin(), m.remoteVersionInfo->infoList.end());
+    auto a = m.remoteVersionInfo->GetVersionFileInfo("a");
+    VersionFileQueue queue{a, m.remoteVersionInfo->GetVersionFileInfo("b"), a};
     auto run = std::make_shared<Run>();
     scene_.initDownLoad->SetEvent([run] { ++run->successes; }, nullptr, [run](EUpdateError e) { run->errors.push_back(e); });
     scene_.initDownLoad->StartDownLoad(std::make_shared<VersionFileQueue>(queue), 13);

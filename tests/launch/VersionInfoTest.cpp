@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "util/CsvText.h"
 
 namespace Tovela {
@@ -35,13 +38,13 @@ TEST(VersionInfo, WrittenManifestReadsBackUnchanged) {
 
     auto parsed = VersionInfo::Parse(std::string(CsvText::kBom) + text, true);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    ASSERT_EQ(parsed.info->infoList.size(), 3u);
+    ASSERT_EQ(parsed.info->RecordCount(), 3u);
     EXPECT_EQ(parsed.info->version, "1.2.0");
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(parsed.info->infoList[i]->path, info.infoList[i]->path);
-        EXPECT_EQ(parsed.info->infoList[i]->md5, info.infoList[i]->md5);
-        EXPECT_EQ(parsed.info->infoList[i]->size, info.infoList[i]->size);
-        EXPECT_EQ(parsed.info->infoList[i]->version, info.infoList[i]->version);
+        EXPECT_EQ(parsed.info->Record(i).path, info.Record(i).path);
+        EXPECT_EQ(parsed.info->Record(i).md5, info.Record(i).md5);
+        EXPECT_EQ(parsed.info->Record(i).size, info.Record(i).size);
+        EXPECT_EQ(parsed.info->Record(i).version, info.Record(i).version);
     }
 }
 
@@ -56,16 +59,16 @@ TEST(VersionInfo, ThreeFieldRecordsTakeTheHeaderVersionOnlyWhenLocal) {
     auto local = VersionInfo::Parse(text, true);
     auto remote = VersionInfo::Parse(text, false);
     ASSERT_TRUE(local.ok() && remote.ok());
-    EXPECT_EQ(local.info->infoList[0]->version, "2.0.0");
-    EXPECT_EQ(remote.info->infoList[0]->version, "");
-    EXPECT_EQ(remote.info->infoList[1]->version, "1.5.0");
+    EXPECT_EQ(local.info->Record(0).version, "2.0.0");
+    EXPECT_EQ(remote.info->Record(0).version, "");
+    EXPECT_EQ(remote.info->Record(1).version, "1.5.0");
 }
 
 TEST(VersionInfo, ABlankLineEndsTheManifest) {
     auto parsed = VersionInfo::Parse("1.0.0\na,m,1\n\nb,m,2\n", true);
     ASSERT_TRUE(parsed.ok());
-    ASSERT_EQ(parsed.info->infoList.size(), 1u);
-    EXPECT_EQ(parsed.info->infoList[0]->path, "a");
+    ASSERT_EQ(parsed.info->RecordCount(), 1u);
+    EXPECT_EQ(parsed.info->Record(0).path, "a");
 }
 
 TEST(VersionInfo, BadTextFailsAndKeepsTheRecordsBeforeIt) {
@@ -89,7 +92,7 @@ TEST(VersionInfo, BadTextFailsAndKeepsTheRecordsBeforeIt) {
         EXPECT_FALSE(parsed.error.empty()) << c.text;
         EXPECT_EQ(parsed.info != nullptr, c.hasInfo) << c.text;
         if (parsed.info) {
-            EXPECT_EQ(parsed.info->infoList.size(), c.recordsKept) << c.text;
+            EXPECT_EQ(parsed.info->RecordCount(), c.recordsKept) << c.text;
         }
     }
 }
@@ -102,8 +105,10 @@ TEST(VersionInfo, DiffPicksMissingAndChangedRecordsAndAddsToTheTotal) {
     // A digest differing only in letter case is a change: digests compare as exact strings.
     EXPECT_EQ(Paths(q), (std::vector<std::string>{"changed", "new"}));
     EXPECT_EQ(total, 325u);
-    // The queue holds the target's own records.
-    EXPECT_EQ(q->front().get(), target.GetVersionFileInfo("changed").get());
+    // The queue's records carry the target's values and are objects of their own.
+    EXPECT_EQ(q->front()->md5, "ABC");
+    EXPECT_EQ(q->front()->size, 20u);
+    EXPECT_EQ(q->front()->version, "1.0.0");
 
     uint64_t unchanged = 7;
     EXPECT_EQ(target.Diff(target, false, unchanged), nullptr);
@@ -164,7 +169,13 @@ TEST(VersionInfo, ALargeIndexFindsEveryPathAndARecordOutlivesItsManifest) {
         }
         EXPECT_FALSE(info->GetVersionFileInfo("dir1/f0"));
         EXPECT_FALSE(info->GetVersionFileInfo(""));
-        EXPECT_EQ(info->infoDict().entries()[10]->md5, "again");  // replaced where it first stood
+        // Replaced where it first stood: a comparison lists the paths in first-seen order.
+        uint64_t total = 0;
+        auto all = VersionInfo().DiffAll(*info, total);
+        ASSERT_EQ(all->size(), 5000u);
+        EXPECT_EQ(all->at(10)->path, "dir10/f10");
+        EXPECT_EQ(all->at(10)->md5, "again");
+        EXPECT_EQ(all->at(11)->md5, "m11");
         kept = info->GetVersionFileInfo("dir5/f5");
     }
     EXPECT_EQ(kept->path, "dir5/f5");
@@ -176,11 +187,159 @@ TEST(VersionInfo, MergeReplacesDigestAndSizeButKeepsTheVersionFolder) {
     local.CreateDict();
     local.UpdateVersionFileInfo(Rec("a", "new", 2, "2.0.0"));
     local.UpdateVersionFileInfo(Rec("b", "nb", 3, "2.0.0"));
-    ASSERT_EQ(local.infoList.size(), 2u);
-    EXPECT_EQ(local.infoList[0]->md5, "new");
-    EXPECT_EQ(local.infoList[0]->size, 2u);
-    EXPECT_EQ(local.infoList[0]->version, "1.0.0");
+    ASSERT_EQ(local.RecordCount(), 2u);
+    EXPECT_EQ(local.Record(0).md5, "new");
+    EXPECT_EQ(local.Record(0).size, 2u);
+    EXPECT_EQ(local.Record(0).version, "1.0.0");
     EXPECT_EQ(local.GetVersionFileInfo("b")->version, "2.0.0");
+}
+
+TEST(VersionInfo, ReadsTrickyLinesFieldForField) {
+    // Quoted fields with doubled quotes, stray carriage returns, trailing commas and extra
+    // fields, mixed with plain lines: the records read must be exactly the fields of each line.
+    const std::string text = std::string(CsvText::kBom) +
+                             "\"4.0.0\"\r\n"
+                             "plain/a,aa,1,1.0.0\n"
+                             "\"q\"\"uoted\",\"m,d\"\"5\",2,\"v,1\"\n"
+                             "mid\"quote,m\"d,3\r\n"
+                             "cr\rinside,m,4,2.0.0,extra,fields\n"
+                             "trailing,m,5,\n"
+                             "\"\",\"\",6\n"
+                             "plain/b,bb,0000000000007,1.0.0";
+    struct Want {
+        const char* path;
+        const char* md5;
+        uint64_t size;
+        const char* version;
+    };
+    const Want want[] = {{"plain/a", "aa", 1, "1.0.0"},       {"q\"uoted", "m,d\"5", 2, "v,1"},
+                         {"mid\"quote", "m\"d", 3, "4.0.0"},  {"cr\rinside", "m", 4, "2.0.0"},
+                         {"trailing", "m", 5, ""},             {"", "", 6, "4.0.0"},
+                         {"plain/b", "bb", 7, "1.0.0"}};
+    auto parsed = VersionInfo::Parse(text, true);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.info->version, "4.0.0");
+    ASSERT_EQ(parsed.info->RecordCount(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const auto r = parsed.info->Record(i);
+        EXPECT_EQ(r.path, want[i].path) << i;
+        EXPECT_EQ(r.md5, want[i].md5) << i;
+        EXPECT_EQ(r.size, want[i].size) << i;
+        EXPECT_EQ(r.version, want[i].version) << i;
+    }
+    // Written back, each field is quoted exactly when it must be.
+    EXPECT_EQ(parsed.info->CreateCsvFile(),
+              "4.0.0\nplain/a,aa,1,1.0.0\n\"q\"\"uoted\",\"m,d\"\"5\",2,\"v,1\"\n\"mid\"\"quote\",\"m\"\"d\",3,4.0.0\n"
+              "\"cr,inside\",m,4,2.0.0\ntrailing,m,5,\"\"\n\"\",\"\",6,4.0.0\nplain/b,bb,7,1.0.0\n");
+}
+
+TEST(VersionInfo, WritesEveryRecordRepeatsIncludedWithMergesInPlace) {
+    // A repeated path is written twice; a merge changes the record the index answers with (the
+    // later one), in place; an unknown path is appended. Pieces of any size join to the whole.
+    auto parsed = VersionInfo::Parse("1.0.0\na,m1,1,1.0.0\nb,m2,2\na,m3,3,1.0.0\n", true);
+    ASSERT_TRUE(parsed.ok());
+    VersionInfo& info = *parsed.info;
+    info.UpdateVersionFileInfo(Rec("a", "new", 30, "9.9.9"));
+    info.UpdateVersionFileInfo(Rec("b", "m2", 20, "9.9.9"));  // same digest: only the size changes
+    info.UpdateVersionFileInfo(Rec("c,d", "mc", 4, "2.0.0"));
+    info.version = "2.0.0";
+    const std::string whole = info.CreateCsvFile();
+    EXPECT_EQ(whole, "2.0.0\na,m1,1,1.0.0\nb,m2,20,1.0.0\na,new,30,1.0.0\n\"c,d\",mc,4,2.0.0\n");
+    for (size_t piece : {1, 7, 1000}) {
+        std::string joined;
+        for (size_t next = 0; next <= info.RecordCount();) {
+            std::string part;
+            next = info.AppendCsvPart(part, next, piece);
+            joined += part;
+        }
+        EXPECT_EQ(joined, whole) << piece;
+    }
+    std::string skipped;
+    info.AppendCsvPart(skipped, 0, SIZE_MAX, [](std::string_view path) { return path == "a"; });
+    EXPECT_EQ(skipped, "2.0.0\nb,m2,20,1.0.0\n\"c,d\",mc,4,2.0.0\n");
+}
+
+TEST(VersionInfo, HandedOutRecordsAreCopiesAndRemovalKeepsOrder) {
+    VersionInfo local = Manifest("1", {Rec("a", "old"), Rec("b", "bb"), Rec("c", "cc")});
+    auto before = local.GetVersionFileInfo("a");
+    local.UpdateVersionFileInfo(Rec("a", "new"));
+    EXPECT_EQ(before->md5, "old");
+    EXPECT_EQ(local.GetVersionFileInfo("a")->md5, "new");
+
+    VersionInfo copy = local;
+    EXPECT_EQ(copy.RemoveIf([](const VersionRecord& r) { return r.path == "b"; }), 1u);
+    ASSERT_EQ(copy.RecordCount(), 2u);
+    EXPECT_EQ(copy.Record(0).path, "a");
+    EXPECT_EQ(copy.Record(1).path, "c");
+    EXPECT_FALSE(copy.GetVersionFileInfo("b"));
+    EXPECT_EQ(copy.GetVersionFileInfo("c")->md5, "cc");
+    EXPECT_TRUE(local.GetVersionFileInfo("b"));  // the original is untouched
+    // A record appended from the manifest's own storage copies safely.
+    copy.AddRecord(copy.Record(1));
+    EXPECT_EQ(copy.Record(2).path, "c");
+    EXPECT_EQ(copy.Record(2).md5, "cc");
+}
+
+TEST(VersionInfo, LongFieldsAndLargeSizesRoundTrip) {
+    // Beyond what a record's compact form holds: a path longer than 65535 bytes and a size
+    // beyond 32 bits (which no reader accepts, but is written as given).
+    const std::string longPath(70000, 'p');
+    VersionInfo info = Manifest("1", {Rec(longPath, "m", 5), Rec("big", "m", 5000000000ull)});
+    EXPECT_EQ(info.GetVersionFileInfo(longPath)->size, 5u);
+    EXPECT_EQ(info.GetVersionFileInfo("big")->size, 5000000000ull);
+    auto parsed = VersionInfo::Parse(longPath + "x\n" + longPath + ",m,7\n", true);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed.info->Record(0).path, longPath);
+    EXPECT_EQ(parsed.info->Record(0).size, 7u);
+    EXPECT_NE(info.CreateCsvFile().find("\nbig,m,5000000000,1.0.0\n"), std::string::npos);
+}
+
+TEST(VersionInfo, ReadingInPiecesReadsWhatTheWholeTextReads) {
+    // Pieces as small as one byte split the byte-order mark, quoted fields and "\r\n"; a line
+    // longer than the reader's buffer makes it grow. Records, version and error must be those of
+    // the whole text.
+    const std::string longLine = std::string(3u << 20, 'L') + ",m,1,2.0.0\n";
+    const std::string texts[] = {
+        std::string(CsvText::kBom) + "1.0.0\r\na,m1,1\n\"q\"\"x\",\"m,2\",2,1.5.0\r\nlast,m3,3",
+        "2.0.0\na,m,1\nshort\nb,m,2\n",
+        "3.0.0\na,m,1\n\nafter,m,2\n",
+        "4.0.0\n" + longLine + "b,m,2\n",
+        "",
+        "\r\n1.0.0\n",
+    };
+    for (const auto& text : texts) {
+        auto whole = VersionInfo::Parse(text, true);
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{4096}, text.size() + 1}) {
+            size_t at = 0;
+            auto read = VersionInfo::ParseStream(
+                [&](char* into, size_t room) -> long {
+                    const size_t n = std::min({piece, room, text.size() - at});
+                    std::memcpy(into, text.data() + at, n);
+                    at += n;
+                    return static_cast<long>(n);
+                },
+                text.size(), true);
+            const std::string what = text.substr(0, 20) + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(read.error, whole.error) << what;
+            ASSERT_EQ(read.info != nullptr, whole.info != nullptr) << what;
+            if (!whole.info) continue;
+            EXPECT_EQ(read.info->version, whole.info->version) << what;
+            EXPECT_EQ(read.info->CreateCsvFile(), whole.info->CreateCsvFile()) << what;
+        }
+    }
+    // A read that fails keeps what came before it and says so.
+    int calls = 0;
+    auto failed = VersionInfo::ParseStream(
+        [&](char* into, size_t room) -> long {
+            if (calls++ > 0) return -1;
+            const std::string first = "1.0.0\na,m,1\nb,m";
+            std::memcpy(into, first.data(), std::min(room, first.size()));
+            return static_cast<long>(std::min(room, first.size()));
+        },
+        100, true);
+    EXPECT_FALSE(failed.ok());
+    ASSERT_TRUE(failed.info);
+    EXPECT_EQ(failed.info->RecordCount(), 1u);
 }
 
 }  // namespace

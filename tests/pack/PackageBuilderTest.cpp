@@ -55,7 +55,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageTheClientReads) {
     ASSERT_TRUE(manifest.ok()) << manifest.error;
     EXPECT_EQ(manifest.info->version, "1.0.0");
     Names paths;
-    for (const auto& r : manifest.info->infoList) {
+    for (const auto& r : manifest.info->FileInfos()) {
         paths.push_back(r->path);
         EXPECT_EQ(r->md5, Tovela::Md5::OfFile((Out() / r->path).string()).value()) << r->path;
         EXPECT_EQ(r->size, fs::file_size(Out() / r->path)) << r->path;
@@ -244,7 +244,7 @@ TEST_F(PackageBuilderTest, VersionsCsvReadsBackTheSameThroughPythonCsv) {
     auto manifest = Tovela::VersionInfo::Parse(Read(Out() / "versions.csv"), true);
     ASSERT_TRUE(manifest.ok());
     std::string expected = manifest.info->version + "\x1e";
-    for (const auto& r : manifest.info->infoList)
+    for (const auto& r : manifest.info->FileInfos())
         expected += r->path + "\x1f" + r->md5 + "\x1f" + std::to_string(r->size) + "\x1f" + r->version + "\x1e";
     EXPECT_EQ(output, expected);
     EXPECT_NE(output.find("line\"quote,\"comma.txt"), std::string::npos);

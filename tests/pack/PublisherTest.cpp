@@ -39,7 +39,7 @@ protected:
         auto parsed = Tovela::VersionInfo::Parse(Read(Platform() / version / "versions.csv"), false);
         EXPECT_TRUE(parsed.ok()) << parsed.error;
         std::map<std::string, std::string> folders;
-        for (const auto& r : parsed.info->infoList) folders[r->path] = r->version;
+        for (const auto& r : parsed.info->FileInfos()) folders[r->path] = r->version;
         return folders;
     }
 };

@@ -143,7 +143,7 @@ TEST_F(UIBlueprintConfigTest, AnswerArrivingAfterTheBinderIsGoneIsReleased) {
     ASSERT_NO_FATAL_FAILURE(Content());
     // Unlisted locally: the template comes through the asynchronous open, a frame later.
     auto& local = UpdateManager::Instance()->localVersionInfo;
-    std::erase_if(local->infoList, [](const VersionFileInfoPtr& r) { return r->path == "ui/blueprints"; });
+    local->RemoveIf([](const VersionRecord& r) { return r.path == "ui/blueprints"; });
     local->CreateDict();
 
     UIBlueprintConfig* binder = BlueprintBinder("ui/blueprints", "Badge");

@@ -128,7 +128,7 @@ protected:
     void Uninstall(const std::string& bundle) {
         fs::remove(persistent() / bundle);
         auto& local = UpdateManager::Instance()->localVersionInfo;
-        std::erase_if(local->infoList, [&](const VersionFileInfoPtr& r) { return r->path == bundle; });
+        local->RemoveIf([&](const VersionRecord& r) { return r.path == bundle; });
         local->CreateDict();
     }
 

@@ -62,7 +62,7 @@ protected:
     // gives nothing and the asynchronous local open finds the file.
     void Unlist(const std::string& bundle) {
         auto& local = UpdateManager::Instance()->localVersionInfo;
-        std::erase_if(local->infoList, [&](const VersionFileInfoPtr& r) { return r->path == bundle; });
+        local->RemoveIf([&](const VersionRecord& r) { return r.path == bundle; });
         local->CreateDict();
     }
 

@@ -277,7 +277,7 @@ protected:
         auto local = Manifest(Data() / "versions.csv");
         ASSERT_TRUE(remote && local);
         EXPECT_EQ(local->version, version);
-        for (const auto& r : remote->infoList) {
+        for (const auto& r : remote->FileInfos()) {
             if (!withGames && IsGameFile(r->path)) continue;
             auto md5 = Md5::OfFile((Data() / r->path).string());
             ASSERT_TRUE(md5) << r->path << " is not installed";

@@ -69,7 +69,7 @@ TEST_F(DemoTest, AFreshRunCopiesUpdatesStartsTheScriptsDownloadsTheGameAndQuits)
     ASSERT_TRUE(shipped && remote);
     uint64_t updateBytes = 0;
     std::set<std::string> changed, game;
-    for (const auto& f : remote->infoList) {
+    for (const auto& f : remote->FileInfos()) {
         auto s = shipped->GetVersionFileInfo(f->path);
         if (IsGameFile(f->path)) game.insert(f->version + "/" + f->path);
         else if (!s || s->md5 != f->md5) {
@@ -258,7 +258,7 @@ TEST_F(DemoTest, WithTheServerDownTheErrorPanelRetriesUntilTheTimeLimit) {
         auto local = Manifest(Data() / "versions.csv");
         ASSERT_TRUE(local);
         EXPECT_EQ(local->version, "1.0.0");
-        for (const auto& f : local->infoList) {
+        for (const auto& f : local->FileInfos()) {
             auto md5 = Md5::OfFile((Data() / f->path).string());
             ASSERT_TRUE(md5) << f->path;
             EXPECT_EQ(md5.value(), f->md5) << f->path;
