@@ -111,8 +111,17 @@ GameMain = {}
 
 local RM = Tovela.ResourcesManager.Instance
 
+-- The launcher leaves its loading screen up when it hands over; the game closes it once it
+-- shows something of its own (a restart of the content shows it again).
+local function closeLoadingScreen()
+    local launcher = Engine.GameObject.Find("GameLaunch")
+    local launch = launcher and launcher:GetComponent("GameLaunch")
+    if launch and launch.uiLoading then launch.uiLoading.gameObject:SetActive(false) end
+end
+
 function GameMain.Start(param)
     print("[GameMain] Start (" .. param .. ")")
+    closeLoadingScreen()
     -- bundles/main/hello.txt is the text asset "hello" of the bundle "main".
     RM:GetTextSync("main", "hello", function(asset)
         print("[GameMain] " .. asset.text:gsub("%s+$", ""))
