@@ -139,12 +139,21 @@ int UpdateChild(const std::string& baseUrl, const std::string& dataDir) {
     auto start = Clock::now();
     m.StartUpdate(nullptr, [&] { done = true; }, [&](Tovela::EUpdateError) { failed = done = true; });
     long long frames = 0;
+    bool started = false;
     while (!done) {
         rt.Step();
         ++frames;
         // While the driver still starts one file per frame, frames follow each other at once;
-        // afterwards the loop sleeps until a transfer has something to say.
-        if (m.initDownLoadGame->update) Engine::WebTransfers::Get().WaitForActivity(1);
+        // afterwards the loop sleeps until a transfer has something to say, or briefly while
+        // nothing is in flight (the last files settling, the wait before success), like a frame
+        // loop with nothing to draw.
+        started = started || m.initDownLoadGame->update;
+        if (!started) continue;
+        if (Engine::WebTransfers::Get().activeCount() > 0) {
+            Engine::WebTransfers::Get().WaitForActivity(1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%.6f %lld %llu\n", seconds, frames, static_cast<unsigned long long>(m.needDownLoadSize));

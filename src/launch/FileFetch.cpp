@@ -61,7 +61,8 @@ void FileFetch::Start(VersionFileInfoPtr info) {
     }
     url_ = RemoteUrlOf(*info_, options_.launchTimeUpdate);
     readsPackage_ = ReadsPackage(options_.launchTimeUpdate);
-    landing_ = std::make_unique<FileLanding>(*target, info_->size);
+    // The body's file work runs on the writer threads: the frame that pumps the transfers stays short.
+    landing_ = std::make_unique<FileLanding>(*target, info_->size, true);
     Attempt();
 }
 

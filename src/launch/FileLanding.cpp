@@ -1,12 +1,21 @@
 #include "launch/FileLanding.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "launch/LaunchSettings.h"
 #include "platform/web/WebRequest.h"
@@ -56,22 +65,353 @@ bool ParseContentRange(std::string_view text, uint64_t& first, uint64_t& last, s
 
 }  // namespace
 
-FileLanding::FileLanding(std::string target, uint64_t expectedSize)
-    : target_(std::move(target)), expectedSize_(expectedSize) {}
+// ---------------------------------------------------------------- the file work
+
+namespace {
+
+// A large file's written pages are handed to the disk every this many bytes.
+constexpr uint64_t kHandOverStep = 1u << 20;
+
+// One piece of a body on its way to the writers, in a block of its own: the header, then the
+// bytes. Both strands of the file take it; the block goes back to the spares when the slower of
+// them is done with it.
+struct Piece {
+    std::atomic<int> users{2};
+    size_t size = 0;
+    int kind = 0;  // the block size's index in Blocks
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    std::string_view bytes() { return {data(), size}; }
+};
+
+// The blocks of the pieces, in two sizes: what the transfer layer hands over at once (64 KiB) and
+// a small one for the bodies of small files, so 2,000 small files in flight do not take the large
+// blocks the streaming files need. Of each size only so many are out at once (a frame that would
+// take more waits for the writers), and they are reused rather than freed, so a large update
+// neither grows the process nor scatters its heap; the spares are given back once none is out.
+class Blocks {
+public:
+    static constexpr size_t kLargeRoom = 64u << 10;
+
+    static Blocks& Get() {
+        static Blocks* instance = new Blocks();
+        return *instance;
+    }
+
+    // A block for up to `size` bytes (at most kLargeRoom); waits while every block of its size is out.
+    Piece* Take(size_t size) {
+        const int kind = size <= kSizes[0].room ? 0 : 1;
+        Size& s = sizes_[kind];
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return s.out < kSizes[kind].most; });
+        ++s.out;
+        void* block = nullptr;
+        if (s.spare.empty()) {
+            block = ::operator new(sizeof(Piece) + kSizes[kind].room);
+        } else {
+            block = s.spare.back();
+            s.spare.pop_back();
+        }
+        auto* piece = new (block) Piece();
+        piece->kind = kind;
+        return piece;
+    }
+
+    void Release(Piece* piece) {
+        if (piece->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        Size& s = sizes_[piece->kind];
+        piece->~Piece();
+        std::lock_guard lock(mutex_);
+        s.spare.push_back(piece);
+        --s.out;
+        room_.notify_all();
+    }
+
+    void GiveBackSpares() {
+        std::vector<void*> spare;
+        {
+            std::lock_guard lock(mutex_);
+            for (Size& s : sizes_) {
+                if (s.out > 0) return;
+            }
+            for (Size& s : sizes_) {
+                spare.insert(spare.end(), s.spare.begin(), s.spare.end());
+                s.spare.clear();
+            }
+        }
+        for (void* block : spare) ::operator delete(block);
+    }
+
+private:
+    struct Kind {
+        size_t room;
+        size_t most;
+    };
+    // 2 MiB of small blocks and 4 MiB of large ones: the writers stay busy between two frames.
+    static constexpr Kind kSizes[2] = {{8u << 10, 256}, {kLargeRoom, 64}};
+    struct Size {
+        std::vector<void*> spare;
+        size_t out = 0;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable room_;
+    Size sizes_[2];
+};
+
+}  // namespace
+
+// The file work of one landing runs as two strands, each in order: the disk strand creates,
+// truncates and writes the temporary file; the digest strand takes the MD5 of the same pieces.
+// A large file's digest and writes thus run side by side (a small file's digest goes on its disk
+// strand, after each write). Whoever runs a strand's work owns its state
+// meanwhile (`fd`, `written`, `handedOver`, `error` for the disk; `md5` for the digest); the main
+// thread reads it only once both strands are settled (each strand's mutex orders the two).
+struct FileLanding::Lane {
+    struct Op {
+        enum class Kind { Open, Truncate, Write, DigestReset, DigestAdd } kind = Kind::Truncate;
+        Piece* piece = nullptr;  // for Write and DigestAdd; released once done
+        std::string path;        // for Open
+    };
+    struct Strand {
+        std::mutex mutex;
+        std::condition_variable settled;
+        // Taken from `next` on; emptied (and its memory given back) whenever the strand settles,
+        // since every file of an update keeps its landing until the update's end.
+        std::vector<Op> ops;
+        size_t next = 0;
+        bool scheduled = false;  // queued for a writer or being run by one
+    };
+
+    void Execute(const Op& op) {
+        switch (op.kind) {
+            case Op::Kind::Open: Open(op.path); break;
+            case Op::Kind::Truncate: Truncate(); break;
+            case Op::Kind::Write: Write(op.piece->bytes()); break;
+            case Op::Kind::DigestReset: md5.Reset(); break;
+            case Op::Kind::DigestAdd: md5.Add(op.piece->bytes()); break;
+        }
+        if (op.piece) Blocks::Get().Release(op.piece);
+    }
+
+    void Open(const std::string& path) {
+        written = handedOver = 0;
+        if (fd >= 0) ::close(fd);
+        temp = path;
+        std::error_code ec;
+        auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) Fail(errno);
+    }
+
+    void Truncate() {
+        written = handedOver = 0;
+        if (failed.load(std::memory_order_relaxed)) return;
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail(errno);
+    }
+
+    void Write(std::string_view piece) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        size_t done = 0;
+        while (done < piece.size()) {
+            ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // Part of the piece may be on disk: nothing kept can be trusted.
+                Fail(n < 0 ? errno : EIO);
+                return;
+            }
+            done += static_cast<size_t>(n);
+        }
+        written += piece.size();
+        // A large file's pages go to the disk while the rest streams in, so the barrier before
+        // the manifest does not find the whole file still to write. Only a hint: the barrier
+        // stays what makes it durable.
+        if (written - handedOver >= kHandOverStep) {
+            ::sync_file_range(fd, static_cast<off_t>(handedOver), static_cast<off_t>(written - handedOver),
+                              SYNC_FILE_RANGE_WRITE);
+            handedOver = written;
+        }
+    }
+
+    void Fail(int err) {
+        error = temp + ": " + std::strerror(err);
+        failed.store(true, std::memory_order_release);
+    }
+
+    // Back to no file and no bytes; the main thread calls it only while both strands are settled.
+    void Clear() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        written = handedOver = 0;
+        md5.Reset();
+        error.clear();
+        failed.store(false, std::memory_order_relaxed);
+    }
+
+    Strand disk, digest;
+    std::string temp;
+    int fd = -1;
+    uint64_t written = 0;
+    uint64_t handedOver = 0;
+    std::string error;
+    std::atomic<bool> failed{false};
+    FileDigest::Md5Stream md5;
+};
+
+namespace {
+
+// The writer threads shared by every landing that writes on a worker. Never destroyed, like the
+// transfer layer: landings released late in the process must still find it.
+class Writers {
+public:
+    using Lane = FileLanding::Lane;
+
+    static Writers& Get() {
+        static Writers* instance = new Writers();
+        return *instance;
+    }
+
+    void Submit(const std::shared_ptr<Lane>& lane, Lane::Strand& strand, Lane::Op op) {
+        bool schedule = false;
+        {
+            std::lock_guard lock(strand.mutex);
+            strand.ops.push_back(std::move(op));
+            schedule = !std::exchange(strand.scheduled, true);
+        }
+        if (schedule) {
+            std::lock_guard lock(mutex_);
+            ready_.push_back({lane, &strand});
+            work_.notify_one();
+        }
+    }
+
+    static void Wait(Lane::Strand& strand) {
+        std::unique_lock lock(strand.mutex);
+        strand.settled.wait(lock, [&] { return !strand.scheduled; });
+    }
+
+private:
+    struct Ready {
+        std::shared_ptr<Lane> lane;
+        Lane::Strand* strand;
+    };
+
+    Writers() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+        for (unsigned i = 0; i < count; ++i) {
+            threads_.emplace_back([this] { Run(); });
+            pthread_setname_np(threads_.back().native_handle(), "file writer");
+        }
+    }
+
+    // One strand at a time per thread, its work in order. A strand that still has work after a
+    // few pieces goes to the back of the line: a large file that keeps streaming must not hold a
+    // writer while the small files behind it wait (each holding its blocks).
+    void Run() {
+        constexpr int kTurn = 4;
+        for (;;) {
+            Ready next;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return !ready_.empty(); });
+                next = std::move(ready_.front());
+                ready_.pop_front();
+            }
+            Lane::Strand& strand = *next.strand;
+            for (int done = 0;; ++done) {
+                Lane::Op op;
+                {
+                    std::lock_guard lock(strand.mutex);
+                    if (strand.next == strand.ops.size()) {
+                        std::vector<Lane::Op>().swap(strand.ops);
+                        strand.next = 0;
+                        strand.scheduled = false;
+                        strand.settled.notify_all();
+                        break;
+                    }
+                    if (done == kTurn) {
+                        std::lock_guard line(mutex_);
+                        ready_.push_back(std::move(next));
+                        break;
+                    }
+                    op = std::move(strand.ops[strand.next++]);
+                }
+                next.lane->Execute(op);
+            }
+        }
+    }
+
+    std::mutex mutex_;  // the ready strands
+    std::condition_variable work_;
+    std::deque<Ready> ready_;
+    std::vector<std::thread> threads_;
+};
+
+using Lane = FileLanding::Lane;
+using Op = Lane::Op;
+
+// Runs the work at once without a worker, else queues it on its strand.
+void Dispatch(const std::shared_ptr<Lane>& lane, bool onWorker, Lane::Strand& strand, Op op) {
+    if (onWorker) {
+        Writers::Get().Submit(lane, strand, std::move(op));
+    } else {
+        lane->Execute(op);
+    }
+}
+
+// Where a file's digest work goes: a strand of its own for a large file, else the disk strand (a
+// small file's digest costs less than handing it to a second writer).
+Lane::Strand& DigestStrandOf(Lane& lane, uint64_t expectedSize) {
+    constexpr uint64_t kOwnDigestFrom = 256u << 10;
+    return expectedSize >= kOwnDigestFrom ? lane.digest : lane.disk;
+}
+
+void WaitSettled(Lane& lane) {
+    Writers::Wait(lane.disk);
+    Writers::Wait(lane.digest);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the landing
+
+FileLanding::FileLanding(std::string target, uint64_t expectedSize, bool writeOnWorker)
+    : target_(std::move(target)),
+      expectedSize_(expectedSize),
+      onWorker_(writeOnWorker),
+      lane_(std::make_shared<Lane>()) {}
 
 FileLanding::~FileLanding() { Drop(); }
 
+bool FileLanding::Settle() {
+    if (onWorker_) WaitSettled(*lane_);
+    if (!lane_->failed.load(std::memory_order_acquire)) return true;
+    diskRefused_ = true;
+    writeError_ = lane_->error;
+    Drop();
+    return false;
+}
+
+bool FileLanding::diskRefused() {
+    Settle();
+    return diskRefused_;
+}
+
 void FileLanding::Drop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (onWorker_) WaitSettled(*lane_);
+    lane_->Clear();
     if (!temp_.empty()) AtomicFile::Remove(temp_);
     temp_.clear();
+    opened_ = false;
     kept_ = 0;
     validator_.clear();
-    md5_.Reset();
 }
 
 void FileLanding::Prepare(Engine::WebRequest& request) {
+    // What an earlier attempt kept counts only once it is on disk.
+    Settle();
     prepared_ = true;
     answered_ = false;
     diskRefused_ = false;
@@ -125,43 +465,35 @@ bool FileLanding::StartAnswer(Engine::WebRequest& request) {
 
 bool FileLanding::Restart() {
     kept_ = 0;
-    md5_.Reset();
-    if (fd_ >= 0) {
-        if (::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0) return true;
-        writeError_ = temp_ + ": " + std::strerror(errno);
-        diskRefused_ = true;
-        Drop();
-        return false;
+    Op op{Op::Kind::Truncate, nullptr, {}};
+    if (!opened_) {
+        if (temp_.empty()) temp_ = AtomicFile::TempPathFor(target_);
+        opened_ = true;
+        op = {Op::Kind::Open, nullptr, temp_};
     }
-    if (temp_.empty()) {
-        std::error_code ec;
-        auto parent = std::filesystem::path(target_).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        temp_ = AtomicFile::TempPathFor(target_);
-    }
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ >= 0) return true;
-    writeError_ = temp_ + ": " + std::strerror(errno);
-    diskRefused_ = true;
-    temp_.clear();
-    return false;
+    Dispatch(lane_, onWorker_, lane_->disk, std::move(op));
+    Dispatch(lane_, onWorker_, DigestStrandOf(*lane_, expectedSize_), {Op::Kind::DigestReset, nullptr, {}});
+    return !lane_->failed.load(std::memory_order_acquire) || Settle();
 }
 
 bool FileLanding::Append(std::string_view piece) {
-    size_t done = 0;
-    while (done < piece.size()) {
-        ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            writeError_ = temp_ + ": " + std::strerror(n < 0 ? errno : EIO);
-            diskRefused_ = true;
-            // Part of the piece may be on disk and not in the digest: nothing kept can be trusted.
-            Drop();
-            return false;
+    // A write the disk refused ends the transfer at the next piece.
+    if (lane_->failed.load(std::memory_order_acquire)) return Settle();
+    if (onWorker_) {
+        for (size_t at = 0; at < piece.size(); at += Blocks::kLargeRoom) {
+            // A frame that outruns the disk waits here instead of holding the download in memory.
+            const size_t size = std::min(Blocks::kLargeRoom, piece.size() - at);
+            Piece* copy = Blocks::Get().Take(size);
+            copy->size = size;
+            std::memcpy(copy->data(), piece.data() + at, copy->size);
+            Writers::Get().Submit(lane_, lane_->disk, {Op::Kind::Write, copy, {}});
+            Writers::Get().Submit(lane_, DigestStrandOf(*lane_, expectedSize_), {Op::Kind::DigestAdd, copy, {}});
         }
-        done += static_cast<size_t>(n);
+    } else {
+        lane_->Write(piece);
+        lane_->md5.Add(piece);
+        if (lane_->failed.load(std::memory_order_relaxed)) return Settle();
     }
-    md5_.Add(piece);
     kept_ += piece.size();
     return true;
 }
@@ -172,19 +504,26 @@ FileLanding::Result FileLanding::Land(Engine::WebRequest& request, const Version
         return LandBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), record, detail);
     }
     // A complete answer without a body is an empty file.
-    if (!answered_ && (request.responseCode() == 206 || !Restart())) {
-        Drop();
-        if (detail) *detail = writeError_.empty() ? "an empty partial answer" : writeError_;
-        return request.responseCode() == 206 ? Result::Mismatch : Result::WriteFailed;
+    if (!answered_) {
+        if (request.responseCode() == 206) {
+            Drop();
+            if (detail) *detail = writeError_.empty() ? "an empty partial answer" : writeError_;
+            return Result::Mismatch;
+        }
+        Restart();
+    }
+    if (!Settle()) {
+        if (detail) *detail = writeError_;
+        return Result::WriteFailed;
     }
     const uint64_t size = kept_;
-    const std::string md5 = md5_.Hex();
+    const std::string md5 = lane_->md5.Hex();
     if (record && !Matches(size, md5, *record, detail)) {
         Drop();
         return Result::Mismatch;
     }
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = lane_->fd;
+    lane_->fd = -1;
     if (::close(fd) != 0) {
         if (detail) *detail = temp_ + ": " + std::strerror(errno);
         Drop();
@@ -196,9 +535,11 @@ FileLanding::Result FileLanding::Land(Engine::WebRequest& request, const Version
         return Result::WriteFailed;
     }
     temp_.clear();
+    opened_ = false;
     kept_ = 0;
     validator_.clear();
-    md5_.Reset();
+    lane_->Clear();
+    if (onWorker_) Blocks::Get().GiveBackSpares();
     landedSize_ = size;
     return Result::Stored;
 }

@@ -14,6 +14,17 @@
 //
 // Used by every path that stores a file (launch-time update, game downloads, single files for
 // scripts and resource loaders, the first-start copy).
+//
+// With `writeOnWorker`, the file work of a streamed body (creating the temporary file, writing
+// the pieces, taking their MD5) runs on a small pool of writer threads, one file's work in order,
+// so the frame that pumps the transfers only copies each piece into the file's queue. The pieces
+// waiting across all files are capped (a few MiB); a frame that would pass the cap waits for the
+// writers. The landing's own calls stay on the main thread and keep their meaning: `Land`,
+// `Prepare`, `Forget` and `diskRefused` first wait until the file's queued work is done (by the
+// time a transfer has ended, that is its last few pieces). A write the disk refuses shows at the
+// file's next piece (the transfer is ended) or at `Land` (WriteFailed). Large files have their written pages handed to
+// the disk as they stream, so the durability barrier before the manifest finds little to wait
+// for.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +51,7 @@ public:
 
     // `target` is a path already checked by ContentPath; `expectedSize` is the record's size
     // (0 when unknown), which decides whether a broken transfer may resume.
-    FileLanding(std::string target, uint64_t expectedSize);
+    FileLanding(std::string target, uint64_t expectedSize, bool writeOnWorker = false);
     ~FileLanding();
     FileLanding(const FileLanding&) = delete;
     FileLanding& operator=(const FileLanding&) = delete;
@@ -61,24 +72,31 @@ public:
     // Body bytes received over every attempt (for the tests of resuming and the bench).
     uint64_t receivedBytes() const { return received_; }
     // The latest attempt failed because the temporary file could not be written (not because of
-    // the network); `writeError` says why.
-    bool diskRefused() const { return diskRefused_; }
+    // the network); `writeError` says why. Waits for the file's queued work first.
+    bool diskRefused();
     const std::string& writeError() const { return writeError_; }
     // Drops what was kept: the next attempt asks for the whole file.
     void Forget() { Drop(); }
+
+    // The file work of one landing, run in order on the calling thread or on a writer thread.
+    struct Lane;
 
 private:
     bool OnPiece(Engine::WebRequest& request, std::string_view piece, bool answerStart);
     bool StartAnswer(Engine::WebRequest& request);
     bool Restart();
     bool Append(std::string_view piece);
+    // Waits for the queued file work; a write it failed becomes this landing's disk refusal and
+    // drops what was kept. False after such a failure.
+    bool Settle();
     void Drop();
 
     std::string target_;
     uint64_t expectedSize_ = 0;
     std::string temp_;   // the temporary file, once a body has begun
-    int fd_ = -1;
-    FileDigest::Md5Stream md5_;
+    bool opened_ = false;  // the temporary file has been asked for (it is open unless a write failed)
+    bool onWorker_ = false;
+    std::shared_ptr<Lane> lane_;
     std::string validator_;  // of the answer that began the kept bytes; empty: cannot resume
     uint64_t kept_ = 0;
     uint64_t askedFrom_ = 0;

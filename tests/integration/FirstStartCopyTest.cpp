@@ -41,6 +41,7 @@ TEST_F(FirstStartCopyTest, APackageReadFromAFolderOrThroughRequestsInstallsTheSa
         auto installed = VersionInfo::Parse(ReadBytes(Persistent() + "/versions.csv"), true);
         ASSERT_TRUE(installed.ok());
         EXPECT_FALSE(installed.info->GetVersionFileInfo("lobby/bad"));
+        EXPECT_FALSE(std::filesystem::exists(Persistent() + "/lobby/bad"));  // nor left where it was written
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Persistent()))
             EXPECT_FALSE(AtomicFile::IsTempName(entry.path().filename().string())) << entry.path();
     }

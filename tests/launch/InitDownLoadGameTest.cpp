@@ -121,6 +121,32 @@ TEST_F(InitDownLoadGameTest, AFileTheServerRefusesEndsTheRunWithNetError) {
     EXPECT_FALSE(log->Texts(Engine::LogLevel::Warning).empty());
 }
 
+TEST_F(InitDownLoadGameTest, AFileTheDiskRefusesFailsAtOnceWhileTheOthersLand) {
+    // Larger than the pieces the writers may hold at once, so the frames wait for them too.
+    std::string big(5 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    Prepare({}, {{"blocked/small", "s", ""}, {"blocked/big.bin", big, ""}, {"ok/big.bin", big, ""}, {"ok/small", "fine", ""}});
+    // A file where the folder should be: no temporary file can be made beside either target.
+    WriteBytes(Persistent() + "/blocked", "a file, not a folder");
+    Engine::Log::Capture log;
+    auto run = Start();
+    ASSERT_TRUE(RunUntil([&] { return run->Ended(); }));
+    EXPECT_EQ(run->errors, std::vector<EUpdateError>{EUpdateError::NetError});
+    // Waiting does not bring the disk back: neither is asked for again.
+    EXPECT_EQ(RequestsFor("blocked/small"), 1u);
+    EXPECT_EQ(RequestsFor("blocked/big.bin"), 1u);
+    EXPECT_EQ(ReadBytes(Persistent() + "/ok/big.bin"), big);
+    EXPECT_EQ(ReadBytes(Persistent() + "/ok/small"), "fine");
+    ExpectManifestMatchesDisk();
+    EXPECT_TRUE(AtomicFileLeftovers().empty());
+    for (const char* path : {"blocked/small", "blocked/big.bin"}) {
+        bool named = false;
+        for (const auto& e : log->Texts(Engine::LogLevel::Error))
+            named = named || (e.find("cannot store") != std::string::npos && e.find(path) != std::string::npos);
+        EXPECT_TRUE(named) << path;
+    }
+}
+
 TEST_F(InitDownLoadGameTest, NetworkFailuresKeepRetryingWithAWarningEveryTwentiethAttempt) {
     // Short waits: the back-off itself is measured below.
     LaunchSettings::Get().retryFirstWaitSeconds = 0.02f;

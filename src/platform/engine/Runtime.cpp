@@ -488,7 +488,28 @@ void Runtime::RunTasks() {
         case TaskWait::Kind::Frame: ready = Time::s.frameCount > st->wait.frame; break;
         case TaskWait::Kind::ScaledTime: ready = Time::s.time + 1e-9 >= st->wait.until; break;
         case TaskWait::Kind::RealTime: ready = RealNow() + 1e-9 >= st->wait.until; break;
-        case TaskWait::Kind::Condition: ready = !st->wait.ready || st->wait.ready(); break;
+        case TaskWait::Kind::Condition:
+            if (!st->wait.ready) {
+                ready = true;
+                break;
+            }
+            // The predicate may end its own task (destroy its object, reset the runtime): the
+            // task counts as running meanwhile, so the predicate and the frame it reads outlive
+            // the call, and the task ends once it returns.
+            st->running = true;
+            try {
+                ready = st->wait.ready();
+            } catch (...) {
+                st->running = false;
+                if (st->stopRequested) FinishTask(st);
+                throw;
+            }
+            st->running = false;
+            if (st->stopRequested) {
+                FinishTask(st);
+                continue;
+            }
+            break;
         }
         if (ready) ResumeTask(st);
     }

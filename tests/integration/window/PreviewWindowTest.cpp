@@ -67,6 +67,13 @@ TEST_F(DemoTest, PreviewWindowTakesAClickAndClosingQuits) {
     const char* asanBefore = getenv("ASAN_OPTIONS");
     const std::string asanKept = asanBefore ? asanBefore : "";
     setenv("ASAN_OPTIONS", (asanKept.empty() ? std::string("detect_leaks=0") : asanKept + ":detect_leaks=0").c_str(), 1);
+    // Under the thread sanitizer: the software GL driver draws with threads of its own that the
+    // sanitizer cannot see synchronise; its reports are about the driver, not about us.
+    const fs::path tsanSupp = root_ / "tsan.supp";
+    WriteFile(tsanSupp, "race:swrast_dri.so\nrace:libgallium\n");
+    const char* tsanBefore = getenv("TSAN_OPTIONS");
+    const std::string tsanKept = tsanBefore ? tsanBefore : "";
+    setenv("TSAN_OPTIONS", ((tsanKept.empty() ? std::string() : tsanKept + ":") + "suppressions=" + tsanSupp.string()).c_str(), 1);
     Child run({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", TOVELA_WINDOW_DRIVER, "120", "[GameMain] menu up",
                "[GameMain] play pressed", "--", kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(),
                "--window", "--screen", "360x640", "--seconds", "110"},
@@ -75,6 +82,7 @@ TEST_F(DemoTest, PreviewWindowTakesAClickAndClosingQuits) {
     int code = run.Wait(150);
     unsetenv("SDL_AUDIODRIVER");
     if (asanBefore) setenv("ASAN_OPTIONS", asanKept.c_str(), 1); else unsetenv("ASAN_OPTIONS");
+    if (tsanBefore) setenv("TSAN_OPTIONS", tsanKept.c_str(), 1); else unsetenv("TSAN_OPTIONS");
     std::string text = ReadFile(out);
     EXPECT_EQ(code, 0) << text << ReadFile(err);
     EXPECT_TRUE(InOrder(text, {"window_driver: the window is up", "[GameMain] menu up", "window_driver: clicked at",

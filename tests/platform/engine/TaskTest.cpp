@@ -83,6 +83,22 @@ Task WaitOwning(std::shared_ptr<Flag> ready, std::shared_ptr<Flag> later) {
     g_log.push_back("by reference and named");
 }
 
+// A wait whose predicate, on its second check, ends its own task through `end` and then still
+// reads what it owns and what its frame holds.
+Task WaitEndingItself(std::function<void()> end, std::shared_ptr<std::string> owned) {
+    std::string local = "frame local";
+    int checks = 0;
+    co_await WaitUntil(
+        [](std::function<void()>* finish, const std::shared_ptr<std::string>& s, std::string* frame, int* count) {
+            if (++*count < 2) return false;
+            (*finish)();
+            g_log.push_back(*s + ", " + *frame);
+            return true;
+        },
+        &end, owned, &local, &checks);
+    g_log.push_back("never");
+}
+
 // A temporary lambda with owning captures inside co_await is what g++ 12 frees twice: refused.
 struct OwningPredicate {
     std::shared_ptr<int> owned;
@@ -200,6 +216,31 @@ TEST_F(TaskTest, TaskThatDestroysItsOwnObjectEnds) {
     Frames(3);
     EXPECT_EQ(g_log, (std::vector<std::string>{"continued after destroying"}));
     EXPECT_EQ(Runtime::Get().liveTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, APredicateThatEndsItsOwnTaskReturnsIntoAWaitAndAFrameThatStillExist) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> end;
+    };
+    const std::vector<Case> cases = {
+        {"its object destroyed", [](GameObject* go) { Object::DestroyImmediate(go); }},
+        {"the runtime reset", [](GameObject*) { Runtime::Get().Reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        Runtime::Get().UseSteppedClock(0.1);
+        GameObject* go = GameObject::Create("H");
+        auto owned = std::make_shared<std::string>("owned");
+        std::weak_ptr<std::string> watch = owned;
+        go->AddComponent<Host>()->StartTask(WaitEndingItself([go, &c] { c.end(go); }, owned));
+        owned.reset();
+        Frames(3);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"owned, frame local"}));
+        EXPECT_EQ(Runtime::Get().liveTaskCount(), 0u);
+        EXPECT_TRUE(watch.expired()) << "the wait was not freed";
+    }
 }
 
 TEST_F(TaskTest, StartOnDestroyedOrInactiveComponentDoesNotRun) {
