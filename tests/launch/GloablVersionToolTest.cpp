@@ -79,6 +79,23 @@ TEST_F(GloablVersionToolTest, SavedManifestReadsBackWithItsByteOrderMark) {
     EXPECT_EQ(read->FileInfos().at(0)->path, "a/b");
 }
 
+TEST_F(GloablVersionToolTest, AManifestOfManyPiecesIsSavedAndReadBackByteForByte) {
+    // Larger than one piece of the saver and of the reader, with a record that needs quotes.
+    VersionInfo info;
+    info.version = "3.0.0";
+    for (int i = 0; i < 40000; ++i)
+        info.AddFileInfo(std::make_shared<VersionFileInfo>("lobby/f" + std::to_string(i) + (i == 20000 ? ",odd" : ""),
+                                                           std::string(32, 'a' + i % 26), i, "1.0." + std::to_string(i % 5)));
+    const std::string expected = std::string(CsvText::kBom) + info.CreateCsvFile();
+    ASSERT_GT(expected.size(), 2u << 20);
+    ASSERT_TRUE(GloablVersionTool::SaveLocalVersion(info));
+    EXPECT_EQ(ReadBytes(Persistent() + "/versions.csv"), expected);
+    auto read = GloablVersionTool::ReadLocalVersion(Persistent()).value_or(nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(CsvText::kBom) + read->CreateCsvFile(), expected);
+    EXPECT_EQ(read->GetVersionFileInfo("lobby/f20000,odd")->size, 20000u);
+}
+
 TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
     WriteBytes(Persistent() + "/versions.csv", "1.0.0\na,m,1\nb,m,x\nc,m,3\n");
     auto read = GloablVersionTool::ReadLocalVersion(Persistent());
