@@ -71,6 +71,14 @@ Window FindNamed(Display* d, Window w, const char* name) {
     return found;
 }
 
+// Windows come and go while the player's window library sets up (and while it shuts down); one
+// that vanishes between listing the tree and asking for its name answers BadWindow, which Xlib's
+// default handler turns into an exit. Such a window is simply not the one looked for.
+int IgnoreGoneWindows(Display*, XErrorEvent* e) {
+    if (e->error_code != BadWindow && e->error_code != BadDrawable) Say("X error " + std::to_string(e->error_code));
+    return 0;
+}
+
 int Finish(int code) {
     if (child > 0) {
         kill(child, SIGKILL);
@@ -124,6 +132,7 @@ int main(int argc, char** argv) {
         Say("no X display");
         return Finish(2);
     }
+    XSetErrorHandler(IgnoreGoneWindows);
     auto waitFor = [&](auto done, const std::string& what) {
         while (!done()) {
             if (Clock::now() > deadline) {
