@@ -92,6 +92,12 @@ double OwnPeakMiB() {
 
 void Quiet() { Engine::Log::ClearSinks(); }
 
+// What the set-up wrote (the served files, the generated manifests, the warm-up copy) goes to
+// the disk before a measurement: our side's durability flush would otherwise also wait for its
+// write-back (a journal commit writes out the data it covers), which is the set-up's cost, not
+// the work's. The peers flush nothing either way.
+void SettleDisk() { ::sync(); }
+
 struct Scene {
     Tovela::UpdateManager* manager = nullptr;
     Tovela::GameLaunch* launch = nullptr;
@@ -163,6 +169,7 @@ int UpdateChild(const std::string& baseUrl, const std::string& dataDir) {
 void Update(const std::string& baseUrl, const std::string& urlList, const std::string& work) {
     fs::create_directories(work);
     const std::string result = work + "/ours.txt";
+    SettleDisk();
     Measured ours = RunProgram({Self(), "update-child", baseUrl, work + "/ours"}, result);
     double inner = -1;
     long long frames = 0;
@@ -234,16 +241,7 @@ void Manifest(const std::string& work) {
     };
     write(work + "/local/versions.csv", "1.0.0", false);
     write(work + "/remote.csv", "1.0.1", true);
-    // The generated files go to the disk first: the save's flush would otherwise also wait for
-    // their write-back (a journal commit writes out the data it covers), which is the set-up's
-    // cost, not the work's.
-    for (const std::string& path : {work + "/local/versions.csv", work + "/remote.csv", work + "/local", work}) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
+    SettleDisk();
     // Warm the page cache for both sides alike.
     RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
     const std::string result = work + "/manifest.txt";
@@ -293,6 +291,7 @@ int CopyChild(const std::string& package, const std::string& dataDir) {
 void Copy(const std::string& package, const std::string& work) {
     fs::create_directories(work);
     RunProgram({"cp", "-r", package, work + "/warm"});  // page cache warm for both sides
+    SettleDisk();
     const std::string result = work + "/copy.txt";
     Measured ours = RunProgram({Self(), "copy-child", package, work + "/ours"}, result);
     double inner = -1, peak = 0;
