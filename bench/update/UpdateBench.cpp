@@ -217,11 +217,13 @@ int ManifestChild(const std::string& dir) {
     if (!local || !remote) return 1;
     uint64_t total = 0;
     auto queue = local->DiffAll(*remote, total);
-    for (const auto& r : *queue) local->UpdateVersionFileInfo(r);
+    // None (null) when nothing differs: a second run over the same folder merges nothing.
+    if (queue)
+        for (const auto& r : *queue) local->UpdateVersionFileInfo(r);
     local->version = remote->version;
     if (!Tovela::GloablVersionTool::SaveLocalVersion(*local)) return 1;
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%.6f %zu %.1f\n", seconds, queue->size(), OwnPeakMiB());
+    std::printf("%.6f %zu %.1f\n", seconds, queue ? queue->size() : size_t{0}, OwnPeakMiB());
     return 0;
 }
 
