@@ -2,7 +2,8 @@
 // reaches a button's handler through the event system, and closing it quits the app with exit
 // 0. Skipped where xvfb-run is not installed; a machine without a display never fails it.
 #include <cstdlib>
-#include <map>
+#include <optional>
+#include <string>
 
 #include "integration/demo/DemoFixture.h"
 
@@ -23,6 +24,31 @@ bool OnPath(const std::string& program) {
     }
     return false;
 }
+
+// Sets (or, with nullptr, removes) one environment variable for the children a test starts, and
+// puts back what was there when it goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    // Adds one option to a colon-separated list such as a sanitizer's options.
+    static ScopedEnv Appending(const char* name, const std::string& option) {
+        const char* old = std::getenv(name);
+        const std::string value = old && *old ? std::string(old) + ":" + option : option;
+        return ScopedEnv(name, value.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        if (old_) setenv(name_.c_str(), old_->c_str(), 1); else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 // A button over the whole screen, so a click anywhere in the window presses it.
 constexpr const char* kMenu = R"({"format": 1, "root": {"name": "Menu",
@@ -60,29 +86,25 @@ TEST_F(DemoTest, PreviewWindowTakesAClickAndClosingQuits) {
     WriteFile(tree / "bundles/main/menu.prefab.json", kMenu);
     WriteFile(tree / "lua/Start/Lua/GameMain.lua", kMain);
 
-    // No sound device is wanted on a build machine; SDL's silent driver stands in for one.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Under the address sanitizer: the system libraries SDL loads for a display (D-Bus, the X
-    // drivers it unloads again) keep a few allocations to the end; they are not ours to free.
-    const char* asanBefore = getenv("ASAN_OPTIONS");
-    const std::string asanKept = asanBefore ? asanBefore : "";
-    setenv("ASAN_OPTIONS", (asanKept.empty() ? std::string("detect_leaks=0") : asanKept + ":detect_leaks=0").c_str(), 1);
-    // Under the thread sanitizer: the software GL driver draws with threads of its own that the
-    // sanitizer cannot see synchronise; its reports are about the driver, not about us.
-    const fs::path tsanSupp = root_ / "tsan.supp";
-    WriteFile(tsanSupp, "race:swrast_dri.so\nrace:libgallium\n");
-    const char* tsanBefore = getenv("TSAN_OPTIONS");
-    const std::string tsanKept = tsanBefore ? tsanBefore : "";
-    setenv("TSAN_OPTIONS", ((tsanKept.empty() ? std::string() : tsanKept + ":") + "suppressions=" + tsanSupp.string()).c_str(), 1);
-    Child run({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", TOVELA_WINDOW_DRIVER, "120", "[GameMain] menu up",
-               "[GameMain] play pressed", "--", kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(),
-               "--window", "--screen", "360x640", "--seconds", "110"},
-              out, err);
-    ASSERT_TRUE(run.Started());
-    int code = run.Wait(150);
-    unsetenv("SDL_AUDIODRIVER");
-    if (asanBefore) setenv("ASAN_OPTIONS", asanKept.c_str(), 1); else unsetenv("ASAN_OPTIONS");
-    if (tsanBefore) setenv("TSAN_OPTIONS", tsanKept.c_str(), 1); else unsetenv("TSAN_OPTIONS");
+    int code = -1;
+    {
+        // No sound device is wanted on a build machine; SDL's silent driver stands in for one.
+        ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+        // Under the address sanitizer: the system libraries SDL loads for a display (D-Bus, the X
+        // drivers it unloads again) keep a few allocations to the end; they are not ours to free.
+        ScopedEnv asan = ScopedEnv::Appending("ASAN_OPTIONS", "detect_leaks=0");
+        // Under the thread sanitizer: the software GL driver draws with threads of its own that
+        // the sanitizer cannot see synchronise; its reports are about the driver, not about us.
+        const fs::path tsanSupp = root_ / "tsan.supp";
+        WriteFile(tsanSupp, "race:swrast_dri.so\nrace:libgallium\n");
+        ScopedEnv tsan = ScopedEnv::Appending("TSAN_OPTIONS", "suppressions=" + tsanSupp.string());
+        Child run({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", TOVELA_WINDOW_DRIVER, "120", "[GameMain] menu up",
+                   "[GameMain] play pressed", "--", kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(),
+                   "--window", "--screen", "360x640", "--seconds", "110"},
+                  out, err);
+        ASSERT_TRUE(run.Started());
+        code = run.Wait(150);
+    }
     std::string text = ReadFile(out);
     EXPECT_EQ(code, 0) << text << ReadFile(err);
     EXPECT_TRUE(InOrder(text, {"window_driver: the window is up", "[GameMain] menu up", "window_driver: clicked at",
@@ -97,13 +119,11 @@ TEST_F(DemoTest, PreviewWindowWithoutADisplayIsRefusedAtOnce) {
     const fs::path tree = root_ / "game";
     Pack({kPack, "init", tree.string()});
     ASSERT_FALSE(HasFatalFailure());
-    std::map<std::string, std::string> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        if (const char* v = std::getenv(name)) saved[name] = v;
-        unsetenv(name);
+    RunResult r;
+    {
+        ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), video("SDL_VIDEODRIVER", nullptr);
+        r = RunCommand({kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(), "--window"}, root_);
     }
-    RunResult r = RunCommand({kPlayer, "--dev", tree.string(), "--cache", (root_ / "cache").string(), "--window"}, root_);
-    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     EXPECT_EQ(r.exitCode, 2) << r.all();
     EXPECT_EQ(r.err, "tovela-player: --window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n")
         << r.all();
