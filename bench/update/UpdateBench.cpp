@@ -206,7 +206,8 @@ int ManifestChild(const std::string& dir) {
     Quiet();
     Engine::Application::SetPersistentDataPath(dir + "/local");
     auto start = Clock::now();
-    auto local = Tovela::GloablVersionTool::ReadLocalVersion(dir + "/local").value_or(nullptr);
+    // As the update check does: the installed manifest is read while the server's arrives.
+    auto localRead = Tovela::GloablVersionTool::StartReadLocalVersion(dir + "/local");
     // The server's manifest arrives as one body; read it the way a body lands, in one go.
     std::string remoteText(fs::file_size(dir + "/remote.csv"), '\0');
     if (std::FILE* f = std::fopen((dir + "/remote.csv").c_str(), "rb")) {
@@ -214,6 +215,7 @@ int ManifestChild(const std::string& dir) {
         std::fclose(f);
     }
     auto remote = Tovela::GloablVersionTool::ToRemoteVersionInfo(std::move(remoteText)).value_or(nullptr);
+    auto local = localRead.Take().value_or(nullptr);
     if (!local || !remote) return 1;
     uint64_t total = 0;
     auto queue = local->DiffAll(*remote, total);

@@ -59,16 +59,16 @@ std::string ResVersion() {
     return manager ? manager->ShippedVersion() : std::string();
 }
 
-}  // namespace
-
-Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& dir) {
-    const std::string path = dir + "/" + BuildConfig::versionFileName;
+// Opens and parses a manifest file; touches nothing else, so any thread may run it.
+LocalVersionRead::FileRead ParseManifestFile(const std::string& path) {
+    LocalVersionRead::FileRead out;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failure{"cannot read " + path};
+    if (fd < 0) return out;
+    out.opened = true;
     struct stat st {};
     const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     // Read a piece at a time: only the records' paths and digests are kept, never the whole text.
-    auto parsed = VersionInfo::ParseStream(
+    out.parsed = VersionInfo::ParseStream(
         [fd](char* into, size_t room) -> long {
             while (true) {
                 const ssize_t n = ::read(fd, into, room);
@@ -78,12 +78,44 @@ Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& di
         },
         size, true);
     ::close(fd);
+    return out;
+}
+
+// The main thread's part of a local read: what the version tool keeps, the log line, the answer.
+Result<VersionInfoPtr> AdoptLocal(const std::string& path, const LocalVersionRead::FileRead& read) {
+    if (!read.opened) return Failure{"cannot read " + path};
+    const VersionInfo::ParseResult& parsed = read.parsed;
     if (parsed.info) {
-        localVersionInfo = parsed.info;
+        GloablVersionTool::localVersionInfo = parsed.info;
         if (UpdateManager::LogSwitch()) Log::Info("本地版本" + parsed.info->version);
     }
     if (!parsed.ok()) return Failure{path + ": " + parsed.error};
     return parsed.info;
+}
+
+}  // namespace
+
+Result<VersionInfoPtr> GloablVersionTool::ReadLocalVersion(const std::string& dir) {
+    const std::string path = dir + "/" + BuildConfig::versionFileName;
+    return AdoptLocal(path, ParseManifestFile(path));
+}
+
+LocalVersionRead::LocalVersionRead(const std::string& dir)
+    : path_(dir + "/" + BuildConfig::versionFileName), startedWith_(GloablVersionTool::localVersionInfo) {
+    // Where no thread can be started, the read runs in `Take` instead.
+    read_ = std::async(std::launch::async | std::launch::deferred, [path = path_] {
+        auto read = ParseManifestFile(path);
+        if (read.parsed.info) read.parsed.info->CreateDict();
+        return read;
+    });
+}
+
+Result<VersionInfoPtr> LocalVersionRead::Take() {
+    if (!read_.valid()) return Failure{"no read of " + path_ + " was started"};
+    FileRead read = read_.get();
+    if (GloablVersionTool::localVersionInfo && GloablVersionTool::localVersionInfo != startedWith_)
+        return GloablVersionTool::localVersionInfo;
+    return AdoptLocal(path_, read);
 }
 
 Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(std::string content) {

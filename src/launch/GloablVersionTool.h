@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,32 @@
 #include "util/Result.h"
 
 namespace Tovela {
+
+// The local manifest read on a helper thread while the caller goes on: the update check reads
+// it while its requests are in flight, instead of in the frame their answer arrives. The
+// helper also builds the manifest's index. Only the file is touched there; `Take` (main
+// thread) waits for it and answers as `ReadLocalVersion` does, setting what that sets. When
+// the process-wide local manifest was read or set in the meantime (a game download merged into
+// it), `Take` answers that one and drops the helper's read, which may predate its merges.
+// Dropping the read untaken waits for the helper and discards its manifest.
+class LocalVersionRead {
+public:
+    // A manifest file as read: `opened` is false when it could not be opened.
+    struct FileRead {
+        bool opened = false;
+        VersionInfo::ParseResult parsed;
+    };
+
+    LocalVersionRead() = default;  // nothing started
+    explicit LocalVersionRead(const std::string& dir);
+    bool started() const { return read_.valid(); }
+    Result<VersionInfoPtr> Take();
+
+private:
+    std::string path_;
+    VersionInfoPtr startedWith_;  // the process-wide local manifest when the read began
+    std::future<FileRead> read_;
+};
 
 class GloablVersionTool {
 public:
@@ -31,6 +58,8 @@ public:
     // later bad line also fails, but the records before it are kept in `localVersionInfo`
     // (what they miss is simply downloaded again).
     static Result<VersionInfoPtr> ReadLocalVersion(const std::string& dir);
+    // The same read started on a helper thread; see `LocalVersionRead`.
+    static LocalVersionRead StartReadLocalVersion(const std::string& dir) { return LocalVersionRead(dir); }
     // Parses manifest text into `remoteVersionInfo` (same failure rules). On a failure
     // `remoteVersionInfo` is left as it was. The text becomes the manifest's storage: move it in
     // when it is not needed afterwards.

@@ -210,6 +210,10 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
     }
     bool byIndex = !firstBase && !remoteUrls.empty();
     std::string base = firstBase.value_or(remoteUrl);
+    // The installed manifest is read on a helper thread while the requests are in flight, not
+    // in the frame the version list arrives: hundreds of thousands of records take a while.
+    // Only when nothing has read it yet; a manifest in memory may hold merges not yet on disk.
+    LocalVersionRead installedRead;
     while (true) {
         enum class Failed { Nothing, VersionList, Manifest } failed = Failed::Nothing;
 
@@ -227,13 +231,15 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
 
         if (failed == Failed::Nothing) {
             if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;  // no request, no answer
+            if (!localVersionInfo && !GloablVersionTool::localVersionInfo && !installedRead.started())
+                installedRead = GloablVersionTool::StartReadLocalVersion(Engine::Application::persistentDataPath());
             const std::string url = GetRemotePlatformPath(base) + "/version.txt?time=" + TimeQuery();
             if (openLog) Log::Info("RemoteVersion URL:" + url);
             auto list = HttpGetReply(url);
             co_await list;
             if (!list->ok) {
                 failed = Failed::VersionList;
-            } else if (Status picked = TakeVersionList(list->text); !picked) {
+            } else if (Status picked = TakeVersionList(list->text, installedRead); !picked) {
                 Log::Error(picked.error());
                 failed = Failed::VersionList;
             }
@@ -319,7 +325,7 @@ Engine::Task UpdateManager::CheckUpdate(std::optional<std::string> firstBase) {
 
 // The version list's answer: the newest version of this channel, the domain that answered, and
 // the local manifest to compare with. A failure is a failed version-list request.
-Status UpdateManager::TakeVersionList(const std::string& text) {
+Status UpdateManager::TakeVersionList(const std::string& text, LocalVersionRead& installedRead) {
     auto parsed = ChannelVersion::ParseList(text);
     if (!parsed) return Failure{"version.txt: " + parsed.error()};
     const std::vector<ChannelVersion>& list = *parsed;
@@ -336,7 +342,9 @@ Status UpdateManager::TakeVersionList(const std::string& text) {
     if (latestVersion.empty()) latestVersion = list.back().version;
     if (openLog) Log::Info("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
     if (!localVersionInfo) {
-        auto read = GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
+        auto read = installedRead.started()
+                        ? installedRead.Take()
+                        : GloablVersionTool::ReadLocalVersion(Engine::Application::persistentDataPath());
         // The records read before a bad line stay in the version tool; without any the check
         // cannot compare.
         localVersionInfo = read ? *read : GloablVersionTool::localVersionInfo;

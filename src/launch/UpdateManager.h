@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "launch/EUpdateError.h"
+#include "launch/GloablVersionTool.h"
 #include "launch/VersionInfo.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Task.h"
@@ -173,7 +174,8 @@ private:
     void StartCheck(std::optional<std::string> firstBase);
     Engine::Task CheckUpdate(std::optional<std::string> firstBase);
     Engine::Task CheckPackageOnly();
-    Status TakeVersionList(const std::string& text);
+    // `installedRead`, when started, is the read of the local manifest begun with the check.
+    Status TakeVersionList(const std::string& text, LocalVersionRead& installedRead);
     void AnswerWithManifest(const VersionInfoPtr& manifest);
     void UpdateRequestCallBack(bool needUpdate, const std::string& version, uint64_t size, EUpdateError error);
     DownLoadGame* EnsureGame(const std::string& gameName, const GameNeedDownLoadCallBack& needDownLoad);

@@ -1,8 +1,9 @@
 // One file of a version manifest: where it lies under the content root, its digest and size as
 // the content build computed them, and the content version whose server folder holds it.
 //
-// Records are shared: a comparison hands out the target manifest's own record objects, and a
-// merge into the local manifest may adopt them, exactly as the manifests' users expect.
+// A manifest keeps its records compactly; these objects are what leaves it (a comparison's
+// queue, a lookup's answer). They are copies: a later merge into the manifest does not change
+// one handed out before it.
 #pragma once
 
 #include <cstdint>

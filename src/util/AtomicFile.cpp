@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -69,6 +71,83 @@ private:
 BackgroundFlush& Background() {
     static BackgroundFlush flush;
     return flush;
+}
+
+// A file that a rename replaces is released when its last reference goes: the kernel drops its
+// cached pages and frees its blocks then, in the rename itself unless something holds it open.
+// That is about a millisecond per MiB (15 ms for a manifest of 200,000 records), spent in the
+// frame that saved. A large file being replaced is held open across the rename and let go on a
+// helper thread instead; small ones cost less than the hand-over.
+class DeferredRelease {
+public:
+    static constexpr off_t kFrom = 1 << 20;
+    ~DeferredRelease() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+    }
+    // An open reference to `target` when it is a large file, else -1.
+    static int Hold(const std::string& target) {
+        // Non-blocking, so a target that is not a regular file (a FIFO) cannot hang the open.
+        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kFrom) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void Release(int fd) {
+        if (fd < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            fds_.push_back(fd);
+            if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || !fds_.empty(); });
+            if (fds_.empty()) return;
+            std::vector<int> batch;
+            batch.swap(fds_);
+            lock.unlock();
+            for (int fd : batch) ::close(fd);
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> fds_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+DeferredRelease& Releaser() {
+    static DeferredRelease releaser;
+    return releaser;
+}
+
+// Renames `from` over `to`, the replaced file released off this thread when it is large.
+int RenameOver(const std::string& from, const std::string& to) {
+    const int held = DeferredRelease::Hold(to);
+    const int rc = ::rename(from.c_str(), to.c_str());
+    const int err = errno;
+    if (rc == 0) {
+        Releaser().Release(held);
+    } else if (held >= 0) {
+        ::close(held);
+    }
+    errno = err;
+    return rc;
 }
 
 void Landed(const std::string& target) {
@@ -138,7 +217,7 @@ Status WriteImpl(const std::string& target, const std::function<bool(std::string
         ::unlink(temp.c_str());
         return SystemError("cannot close", temp, err);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (RenameOver(temp, target) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return SystemError("cannot rename over", target, err);
@@ -199,7 +278,7 @@ void AtomicFile::AddWritten(const std::string& target) { Landed(target); }
 
 Status AtomicFile::Commit(const std::string& tempPath, const std::string& target) {
     TRY(EnsureParent(target));
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) return SystemError("cannot rename over", target, errno);
+    if (RenameOver(tempPath, target) != 0) return SystemError("cannot rename over", target, errno);
     Landed(target);
     return {};
 }

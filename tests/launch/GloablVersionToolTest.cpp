@@ -111,6 +111,58 @@ TEST_F(GloablVersionToolTest, ABadLocalLineFailsButKeepsTheRecordsBeforeIt) {
     EXPECT_EQ(GloablVersionTool::remoteVersionInfo, before);
 }
 
+// The update check starts the read when it sends its first request and takes it when the
+// version list arrives: the answer is the one a read at that moment would give.
+TEST_F(GloablVersionToolTest, AReadStartedAheadAnswersAsAReadThenWould) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+        bool ok;
+        size_t kept;  // records in the version tool afterwards
+        const char* error;
+    };
+    const Case cases[] = {
+        {"whole", "1.0.0\na,m,1\nb,m,2\n", true, 2, ""},
+        {"missing", nullptr, false, 0, "cannot read"},
+        {"bad third line", "1.0.0\na,m,1\nb,m,x\nc,m,3\n", false, 1, "line 3"},
+    };
+    for (const auto& c : cases) {
+        GloablVersionTool::Clear();
+        std::filesystem::remove(Persistent() + "/versions.csv");
+        if (c.text) WriteBytes(Persistent() + "/versions.csv", c.text);
+        auto pending = GloablVersionTool::StartReadLocalVersion(Persistent());
+        ASSERT_TRUE(pending.started()) << c.name;
+        auto read = pending.Take();
+        EXPECT_EQ(read.ok(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(*read, GloablVersionTool::localVersionInfo) << c.name;
+        } else {
+            EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
+        }
+        const size_t kept = GloablVersionTool::localVersionInfo ? GloablVersionTool::localVersionInfo->RecordCount() : 0;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+    // Its index is built with it.
+    WriteBytes(Persistent() + "/versions.csv", "1.0.0\na,m,1\nb,m,2\n");
+    auto read = GloablVersionTool::StartReadLocalVersion(Persistent()).Take().value_or(nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->infoDict().size(), 2u);
+    EXPECT_EQ(read->GetVersionFileInfo("b")->size, 2u);
+}
+
+// A game download that merged into the local manifest while the read ran: its manifest is the
+// answer, as the helper's copy of the file may predate the merge.
+TEST_F(GloablVersionToolTest, AManifestMergedWhileAReadRanIsTheAnswer) {
+    WriteBytes(Persistent() + "/versions.csv", "1.0.0\na,m,1\n");
+    auto pending = GloablVersionTool::StartReadLocalVersion(Persistent());
+    GloablVersionTool::UpdateLocalVersion(std::make_shared<VersionFileInfo>("game_x/f", "g", 5, "1.0.1"));
+    const VersionInfoPtr merged = GloablVersionTool::localVersionInfo;
+    auto read = pending.Take().value_or(nullptr);
+    EXPECT_EQ(read, merged);
+    EXPECT_EQ(GloablVersionTool::localVersionInfo, merged);
+    ASSERT_TRUE(read->GetVersionFileInfo("game_x/f"));
+}
+
 TEST_F(GloablVersionToolTest, ReplacedFilesLeaveTheManifestOnDiskFirst) {
     VersionInfo local;
     local.version = "1.0.0";

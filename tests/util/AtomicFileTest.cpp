@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "TempDir.h"
 
@@ -62,6 +67,37 @@ TEST(AtomicFile, SweepRemovesOnlyLeftoversOfOtherProcesses) {
     EXPECT_EQ(AtomicFile::SweepStale(dir.path()), 1);
     EXPECT_TRUE(std::filesystem::exists(mine));
     EXPECT_TRUE(std::filesystem::exists(dir / "x/keep"));
+}
+
+// Descriptors this process holds on files below `dir` that are gone from it.
+size_t HeldDeletedFilesBelow(const std::string& dir) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind(dir, 0) == 0 && target.find("(deleted)") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// A large file that a write replaces is held open across the rename and let go on a helper
+// thread; whatever is replaced, the new bytes are there at once and nothing stays held.
+TEST(AtomicFile, ReplacedLargeFilesAreLetGoAndOddTargetsDoNotHold) {
+    Testing::TempDir dir;
+    const std::string target = dir / "big.bin";
+    for (char c : std::string("abc")) {
+        const std::string bytes(2u << 20, c);
+        ASSERT_TRUE(AtomicFile::WriteDurable(target, bytes).ok());
+        EXPECT_EQ(Testing::ReadFile(target), bytes);
+    }
+    // A pipe where the file goes: holding it must not wait for a writer at its other end.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(AtomicFile::Write(dir / "pipe", "bytes").ok());
+    EXPECT_EQ(Testing::ReadFile(dir / "pipe"), "bytes");
+    // The helper closes what it holds soon after; wait a bounded time for it.
+    for (int i = 0; i < 200 && HeldDeletedFilesBelow(dir.path()) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(HeldDeletedFilesBelow(dir.path()), 0u);
 }
 
 }  // namespace
