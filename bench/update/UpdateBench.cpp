@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -243,27 +244,50 @@ void Manifest(const std::string& work) {
                 << (i % 7) << "\n";
         }
     };
-    write(work + "/local/versions.csv", "1.0.0", false);
     write(work + "/remote.csv", "1.0.1", true);
-    SettleDisk();
-    // Warm the page cache for both sides alike.
-    RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
-    const std::string result = work + "/manifest.txt";
-    Measured ours = RunProgram({Self(), "manifest-child", work}, result);
-    double inner = -1, peak = 0;
+    // One run of either side lasts about as long as a scheduling hiccup on a shared machine:
+    // both run several rounds in turn and the medians are compared.
+    constexpr int kRounds = 5;
+    std::vector<double> ours, cats;
+    double peak = 0, catPeak = 0;
     size_t changed = 0;
-    if (std::FILE* f = std::fopen(result.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %zu %lf", &inner, &changed, &peak) != 3) inner = -1;
-        std::fclose(f);
+    bool ok = true;
+    const std::string result = work + "/manifest.txt";
+    for (int round = 0; round < kRounds; ++round) {
+        // Our side replaces the installed manifest: each round starts from the same one.
+        write(work + "/local/versions.csv", "1.0.0", false);
+        SettleDisk();
+        // Warm the page cache for both sides alike.
+        RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
+        Measured run = RunProgram({Self(), "manifest-child", work}, result);
+        double inner = -1, roundPeak = 0;
+        if (std::FILE* f = std::fopen(result.c_str(), "r")) {
+            if (std::fscanf(f, "%lf %zu %lf", &inner, &changed, &roundPeak) != 3) inner = -1;
+            std::fclose(f);
+        }
+        ok = ok && run.status == 0 && inner > 0;
+        ours.push_back(inner);
+        peak = std::max(peak, roundPeak);
+        write(work + "/local/versions.csv", "1.0.0", false);
+        Measured cat = RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
+        cats.push_back(cat.seconds);
+        catPeak = std::max(catPeak, cat.peakMiB);
     }
-    write(work + "/local/versions.csv", "1.0.0", false);
-    Measured cat = RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
-    std::printf("manifest: %zu records (%.1f MiB each file), %zu changed\n", records,
-                static_cast<double>(fs::file_size(work + "/remote.csv")) / (1 << 20), changed);
-    std::printf("  read + read + diff + write   %8.3f s   peak RSS %7.1f MiB  %s\n", inner, peak,
-                ours.status == 0 ? "ok" : "FAILED");
-    std::printf("  cat of both files            %8.3f s   peak RSS %7.1f MiB\n", cat.seconds, cat.peakMiB);
-    if (inner > 0 && cat.seconds > 0) std::printf("  ratio (manifest / cat): %.2f\n", inner / cat.seconds);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto range = [](const std::vector<double>& v) { return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())); };
+    const double inner = median(ours), cat = median(cats);
+    const auto [ourLow, ourHigh] = range(ours);
+    const auto [catLow, catHigh] = range(cats);
+    std::printf("manifest: %zu records (%.1f MiB each file), %zu changed, median of %d rounds\n", records,
+                static_cast<double>(fs::file_size(work + "/remote.csv")) / (1 << 20), changed, kRounds);
+    std::printf("  read + read + diff + write   %8.3f s (%.3f-%.3f)   peak RSS %7.1f MiB  %s\n", inner, ourLow,
+                ourHigh, peak, ok ? "ok" : "FAILED");
+    std::printf("  cat of both files            %8.3f s (%.3f-%.3f)   peak RSS %7.1f MiB\n", cat, catLow, catHigh,
+                catPeak);
+    if (ok && cat > 0) std::printf("  ratio (manifest / cat): %.2f\n", inner / cat);
 }
 
 // ---------------------------------------------------------------- first-start copy

@@ -127,6 +127,9 @@ size_t SlotOf(uint64_t hash, size_t slots) {
 // Indexes of at least this many new records are built on two threads.
 constexpr size_t kParallelFrom = 1u << 16;
 
+// Manifests whose text is at least this large reserve room for merges at the first one.
+constexpr size_t kReserveSideFrom = 1u << 20;
+
 // How many records ahead a table slot is asked for.
 constexpr size_t kLookAhead = 16;
 
@@ -167,14 +170,20 @@ uint32_t VersionInfo::PutSide(std::string_view path, std::string_view md5) {
     auto inside = [&](std::string_view v) {
         return !v.empty() && v.data() >= side_.data() && v.data() < side_.data() + side_.size();
     };
+    // A record of this very buffer: growing it would move what is being copied.
+    std::string both;
     if (inside(path) || inside(md5)) {
-        // A record of this very buffer: growing it would move what is being copied.
-        const std::string both = std::string(path) + std::string(md5);
-        side_.append(both);
-    } else {
-        side_.append(path);
-        side_.append(md5);
+        both = std::string(path) + std::string(md5);
+        path = both;
+        md5 = {};
     }
+    // An update merges thousands of records into a large manifest one by one: growing by
+    // doubling would copy the buffer at every step and touch fresh memory for each copy. Room
+    // for a quarter of the text is asked for at once instead; what is never written is never
+    // given memory by the system.
+    if (text_.size() >= kReserveSideFrom && side_.capacity() < text_.size() / 4) side_.reserve(text_.size() / 4);
+    side_.append(path);
+    side_.append(md5);
     return at;
 }
 
@@ -285,12 +294,10 @@ VersionInfo::ParseResult VersionInfo::Parse(std::string text, bool threeFieldTak
     }
     info.version = std::string(scratch.fields[0]);
     const uint32_t manifestVersion = info.InternVersion(threeFieldTakesManifestVersion ? info.version : "");
-    // Every further line is at most one record.
-    size_t lines = 1;
-    for (const char* p = buffer.data() + pos, *end = buffer.data() + buffer.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
-        ++lines;
-    info.rows_.reserve(lines);
+    // As many records as a line per 32 bytes of text: more than a manifest's lines take (a
+    // path and a digest alone are longer). Room that is never written is never given memory,
+    // and a text of shorter lines simply grows the table.
+    info.rows_.reserve((buffer.size() - pos) / 32 + 16);
     // Each record's path and digest are written back to back at `kept`, which never passes the
     // start of the line being read: they are never longer than their line, and the path's bytes
     // lie at or after `kept`, the digest's after the path's end.
@@ -313,7 +320,6 @@ VersionInfo::ParseResult VersionInfo::Parse(std::string text, bool threeFieldTak
     // The compacted text keeps its allocation; what lies past it goes back to the system.
     buffer.resize(kept);
     LargeBuffer::ReleaseTail(buffer);
-    if (info.rows_.capacity() > info.rows_.size() * 2 + 64) info.rows_.shrink_to_fit();
     return result;
 }
 
@@ -553,40 +559,65 @@ VersionFileQueuePtr VersionInfo::DiffWith(const VersionInfo& target, Filter filt
         target.IndexPending();
     }
     const std::string luaGame = "luabytes/" + gameName;
-    VersionFileQueuePtr queue;
     const Index& tix = target.index_;
-    const size_t entries = tix.size();
+    const auto entries = static_cast<uint32_t>(tix.size());
     const size_t slots = index_.slots_.size();
-    // As in the index: the local slot of each path is asked for a few paths ahead.
-    uint64_t ahead[kLookAhead];
-    auto prepare = [&](uint32_t e) {
-        const uint64_t hash = PathHash(target.PathOf(target.rows_[tix.RowOf(e)]));
-        ahead[e % kLookAhead] = hash;
-        if (slots > 0) __builtin_prefetch(&index_.slots_[SlotOf(hash, slots)]);
+    // The target's entries [from, to), in order: what differs and the sum of its sizes. Only
+    // reads both manifests, so two ranges may run at once.
+    struct Part {
+        VersionFileQueuePtr queue;
+        uint64_t total = 0;
     };
-    for (uint32_t e = 0; e < std::min<size_t>(entries, kLookAhead); ++e) prepare(e);
-    for (uint32_t e = 0; e < entries; ++e) {
-        const uint64_t hash = ahead[e % kLookAhead];
-        if (e + kLookAhead < entries) prepare(static_cast<uint32_t>(e + kLookAhead));
-        const Row& row = target.rows_[tix.RowOf(e)];
-        const std::string_view path = target.PathOf(row);
-        if (filter == Filter::BaseContent) {
-            bool perGame = false;
-            for (auto prefix : kGamePrefixes) perGame = perGame || StartsWithLower(path, prefix);
-            if (perGame) continue;
-        } else if (filter == Filter::Game && !StartsWithLower(path, gameName) && !StartsWithLower(path, luaGame)) {
-            continue;
+    auto compare = [&](uint32_t from, uint32_t to) {
+        Part part;
+        // As in the index: the local slot of each path is asked for a few paths ahead.
+        uint64_t ahead[kLookAhead];
+        auto prepare = [&](uint32_t e) {
+            const uint64_t hash = PathHash(target.PathOf(target.rows_[tix.RowOf(e)]));
+            ahead[e % kLookAhead] = hash;
+            if (slots > 0) __builtin_prefetch(&index_.slots_[SlotOf(hash, slots)]);
+        };
+        for (uint32_t e = from; e < std::min<uint32_t>(to, from + kLookAhead); ++e) prepare(e);
+        for (uint32_t e = from; e < to; ++e) {
+            const uint64_t hash = ahead[e % kLookAhead];
+            if (e + kLookAhead < to) prepare(e + kLookAhead);
+            const Row& row = target.rows_[tix.RowOf(e)];
+            const std::string_view path = target.PathOf(row);
+            if (filter == Filter::BaseContent) {
+                bool perGame = false;
+                for (auto prefix : kGamePrefixes) perGame = perGame || StartsWithLower(path, prefix);
+                if (perGame) continue;
+            } else if (filter == Filter::Game && !StartsWithLower(path, gameName) &&
+                       !StartsWithLower(path, luaGame)) {
+                continue;
+            }
+            const std::string_view md5 = target.Md5Of(row);
+            const uint32_t local = FindEntry(path, hash);
+            if (local != Index::kNone && Md5Of(rows_[index_.RowOf(local)]) == md5) continue;
+            const uint64_t size = target.SizeOf(row);
+            part.total += size;
+            if (!part.queue) part.queue = std::make_shared<VersionFileQueue>();
+            part.queue->push_back(std::make_shared<VersionFileInfo>(std::string(path), std::string(md5), size,
+                                                                    target.VersionOf(row)));
         }
-        const std::string_view md5 = target.Md5Of(row);
-        const uint32_t local = FindEntry(path, hash);
-        if (local != Index::kNone && Md5Of(rows_[index_.RowOf(local)]) == md5) continue;
-        const uint64_t size = target.SizeOf(row);
-        total += size;
-        if (!queue) queue = std::make_shared<VersionFileQueue>();
-        queue->push_back(std::make_shared<VersionFileInfo>(std::string(path), std::string(md5), size,
-                                                           target.VersionOf(row)));
+        return part;
+    };
+    if (entries < kParallelFrom) {
+        Part all = compare(0, entries);
+        total += all.total;
+        return all.queue;
     }
-    return queue;
+    // A large comparison runs in two halves, the second on a helper thread; the halves' queues
+    // are joined in order.
+    Part second;
+    std::thread helper([&] { second = compare(entries / 2, entries); });
+    Part first = compare(0, entries / 2);
+    helper.join();
+    total += first.total + second.total;
+    if (!first.queue) return second.queue;
+    if (second.queue)
+        for (auto& info : *second.queue) first.queue->push_back(std::move(info));
+    return first.queue;
 }
 
 VersionFileQueuePtr VersionInfo::Diff(const VersionInfo& target, bool ignorePrefix, uint64_t& total) const {
