@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "util/CsvText.h"
 
@@ -180,6 +181,61 @@ TEST(VersionInfo, ALargeIndexFindsEveryPathAndARecordOutlivesItsManifest) {
     }
     EXPECT_EQ(kept->path, "dir5/f5");
     EXPECT_EQ(kept->version, "3.0.0");
+}
+
+// A comparison of large manifests runs in two halves of the target's entries at once. Whatever
+// half the differences fall in, and with a repeated path whose records lie in both halves, the
+// queue is the one a plain walk over the target gives, in order, with the same total.
+TEST(VersionInfo, ALargeComparisonInTwoHalvesAnswersAsAPlainWalk) {
+    constexpr int kRecords = 70000;
+    struct Case {
+        const char* name;
+        bool firstHalf, secondHalf;  // whether records there differ
+    };
+    const Case cases[] = {{"both halves", true, true}, {"first only", true, false}, {"second only", false, true},
+                          {"neither", false, false}};
+    for (const auto& c : cases) {
+        std::string localText = "1.0.0\n", targetText = "2.0.0\n";
+        auto path = [](int i) { return (i % 3 == 0 ? "game_x/f" : "lobby/f") + std::to_string(i); };
+        for (int i = 0; i < kRecords; ++i) {
+            const bool first = i < kRecords / 2;
+            const bool differs = i % 7 == 0 && (first ? c.firstHalf : c.secondHalf);
+            const bool missing = i % 11 == 0 && (first ? c.firstHalf : c.secondHalf);
+            if (!missing) localText += path(i) + ",m" + std::to_string(i) + "," + std::to_string(i) + "\n";
+            targetText += path(i) + "," + (differs ? "n" : "m") + std::to_string(i) + "," + std::to_string(i) + "\n";
+        }
+        // The first record's path again at the end: it keeps its place, with this record.
+        if (c.secondHalf) targetText += path(1) + ",late,5\n";
+        auto local = VersionInfo::Parse(localText, true).info;
+        auto target = VersionInfo::Parse(targetText, false).info;
+        ASSERT_TRUE(local && target) << c.name;
+
+        // The plain walk: paths in first-seen order, each with its last record.
+        std::vector<std::string> order;
+        std::unordered_map<std::string, VersionRecord> last;
+        for (const VersionRecord r : target->records())
+            if (last.insert_or_assign(std::string(r.path), r).second) order.emplace_back(r.path);
+        for (bool base : {false, true}) {
+            std::vector<std::string> expected;
+            uint64_t expectedTotal = 1;
+            for (const auto& p : order) {
+                if (base && p.rfind("game_", 0) == 0) continue;
+                const VersionRecord& r = last.at(p);
+                auto mine = local->FindRecord(p);
+                if (mine && mine->md5 == r.md5) continue;
+                expected.push_back(p + "=" + std::string(r.md5));
+                expectedTotal += r.size;
+            }
+            uint64_t total = 1;  // added to, never reset
+            auto queue = base ? local->Diff(*target, false, total) : local->DiffAll(*target, total);
+            std::vector<std::string> got;
+            if (queue)
+                for (const auto& r : *queue) got.push_back(r->path + "=" + r->md5);
+            EXPECT_EQ(queue == nullptr, expected.empty()) << c.name;
+            EXPECT_EQ(got, expected) << c.name << (base ? ", base content" : "");
+            EXPECT_EQ(total, expectedTotal) << c.name;
+        }
+    }
 }
 
 TEST(VersionInfo, MergeReplacesDigestAndSizeButKeepsTheVersionFolder) {
