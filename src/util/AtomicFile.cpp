@@ -91,15 +91,11 @@ public:
     }
     // An open reference to `target` when it is a large file, else -1.
     static int Hold(const std::string& target) {
-        // Non-blocking, so a target that is not a regular file (a FIFO) cannot hang the open.
-        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) return -1;
+        // One call for the many small or new files; only a large one is opened.
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kFrom) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kFrom) return -1;
+        // Non-blocking, so a target swapped for something else since (a FIFO) cannot hang the open.
+        return ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
     void Release(int fd) {
         if (fd < 0) return;
