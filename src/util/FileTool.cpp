@@ -161,16 +161,19 @@ Status FileTool::SaveFile(const std::string& path, const std::vector<std::string
 Result<std::vector<std::string>> FileTool::ReadFile(const std::string& path) {
     auto text = FileRead(path);
     if (!text) return Result<std::vector<std::string>>::Fail(text.error());
+    return SplitLines(text.value());
+}
+
+std::vector<std::string> FileTool::SplitLines(std::string_view t) {
     std::vector<std::string> lines;
-    const std::string& t = text.value();
     size_t start = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i] != '\n' && t[i] != '\r') continue;
-        lines.push_back(t.substr(start, i - start));
+        lines.emplace_back(t.substr(start, i - start));
         if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < t.size()) lines.push_back(t.substr(start));
+    if (start < t.size()) lines.emplace_back(t.substr(start));
     return lines;
 }
 

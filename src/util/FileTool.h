@@ -41,8 +41,10 @@ public:
     static Status SaveFile(std::string_view txt, const std::string& path, const std::string& fileName);
     // Every line followed by a line feed.
     static Status SaveFile(const std::string& path, const std::vector<std::string>& allLine);
-    // Lines split at "\r\n", "\n" or "\r"; a final line break gives no empty last line.
+    // The file's lines, as `SplitLines` cuts them.
     static Result<std::vector<std::string>> ReadFile(const std::string& path);
+    // Lines split at "\r\n", "\n" or "\r"; a final line break gives no empty last line.
+    static std::vector<std::string> SplitLines(std::string_view text);
 
     // Deletes everything inside the folder (read-only files too) and keeps the folder itself.
     // A folder that does not exist is left alone.

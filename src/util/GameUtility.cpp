@@ -300,17 +300,7 @@ std::optional<std::vector<std::string>> GameUtility::SafeReadAllLines(const std:
     auto text = ReadFile(inFile, &why, &failed);
     if (failed) Report("SafeReadAllLines failed! path = " + inFile + " with err = " + why);
     if (!text) return std::nullopt;
-    std::string t = WithoutBom(std::move(*text));
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\n' && t[i] != '\r') continue;
-        lines.push_back(t.substr(start, i - start));
-        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < t.size()) lines.push_back(t.substr(start));
-    return lines;
+    return FileTool::SplitLines(WithoutBom(std::move(*text)));
 }
 
 std::optional<std::string> GameUtility::SafeReadAllText(const std::string& inFile) {

@@ -101,20 +101,15 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(std::shared_ptr<const s
     d->encodedBytes_ = static_cast<int64_t>(bytes->size());
     d->memory_ = std::make_unique<MemoryFile>();
     d->memory_->bytes = std::move(bytes);
-    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
-    SF_INFO sf{};
-    {
-        std::lock_guard lock(OpenLock());
-        d->file_ = sf_open_virtual(&io, SFM_READ, &sf, d->memory_.get());
-        if (!d->file_)
-            return Result<std::unique_ptr<AudioDecoder>>::Fail(std::string("is not a sound the decoder accepts: ") +
-                                                               sf_strerror(nullptr));
-    }
-    if (!Accepted(sf.format)) return Result<std::unique_ptr<AudioDecoder>>::Fail("uses an encoding other than PCM, Vorbis or FLAC");
-    d->info_.channels = sf.channels;
-    d->info_.rate = sf.samplerate;
-    d->info_.frames = sf.frames;
-    return Finish(std::move(d), maxSeconds);
+    MemoryFile* memory = d->memory_.get();
+    return OpenWith(
+        std::move(d),
+        [memory](SF_INFO& sf) {
+            SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
+                             &MemoryFile::Tell};
+            return sf_open_virtual(&io, SFM_READ, &sf, memory);
+        },
+        maxSeconds);
 }
 
 Result<std::unique_ptr<AudioDecoder>> AudioDecoder::OpenFile(const std::string& path, double maxSeconds) {
@@ -133,10 +128,17 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::OpenFile(const std::string& 
     std::unique_ptr<AudioDecoder> d(new AudioDecoder());
     d->info_.format = kind;
     d->encodedBytes_ = size;
+    return OpenWith(
+        std::move(d), [&path](SF_INFO& sf) { return sf_open(path.c_str(), SFM_READ, &sf); }, maxSeconds);
+}
+
+Result<std::unique_ptr<AudioDecoder>> AudioDecoder::OpenWith(std::unique_ptr<AudioDecoder> d,
+                                                             const std::function<sf_private_tag*(SF_INFO&)>& open,
+                                                             double maxSeconds) {
     SF_INFO sf{};
     {
         std::lock_guard lock(OpenLock());
-        d->file_ = sf_open(path.c_str(), SFM_READ, &sf);
+        d->file_ = open(sf);
         if (!d->file_)
             return Result<std::unique_ptr<AudioDecoder>>::Fail(std::string("is not a sound the decoder accepts: ") +
                                                                sf_strerror(nullptr));

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 
 struct sf_private_tag;
 struct SRC_STATE_tag;
+struct SF_INFO;
 
 namespace Engine {
 
@@ -74,6 +76,11 @@ public:
 private:
     struct MemoryFile;
     AudioDecoder() = default;
+    // Both openers' end: `open` (called under `OpenLock`) opens the sound and fills in its
+    // format; a sound the decoder accepts goes on to `Finish`.
+    static Tovela::Result<std::unique_ptr<AudioDecoder>> OpenWith(std::unique_ptr<AudioDecoder> d,
+                                                                  const std::function<sf_private_tag*(SF_INFO&)>& open,
+                                                                  double maxSeconds);
     static Tovela::Result<std::unique_ptr<AudioDecoder>> Finish(std::unique_ptr<AudioDecoder> d, double maxSeconds);
     // Source frames, folded to `channels_`, into `in_`; false at the end.
     bool Fill();
