@@ -2,7 +2,7 @@
 // operations and fields, audio sources, clips and the listener, all called from Lua.
 #include "SoundFixture.h"
 #include "platform/audio/AudioListener.h"
-#include "script/LuaEval.h"
+#include "support/LuaEval.h"
 #include "script/LuaManager.h"
 
 namespace Tovela {

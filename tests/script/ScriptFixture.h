@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "LuaEval.h"
+#include "support/LuaEval.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleWriter.h"
 #include "platform/engine/Log.h"

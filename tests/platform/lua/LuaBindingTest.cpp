@@ -7,6 +7,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/lua/LuaClass.h"
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaEval.h"
 
 using namespace Engine;
 
@@ -113,17 +114,8 @@ protected:
         Runtime::Get().Reset();
         TypeRegistry::Register<Hidden>();
     }
-    // Runs a chunk that must succeed and returns its first result as a string.
-    std::string Run(const std::string& code) {
-        auto r = env.DoString(code, "test", true);
-        EXPECT_TRUE(r.ok) << r.message;
-        if (!r.ok || r.values.empty()) return "";
-        lua_State* L = env.L();
-        r.values[0].Push(L);
-        std::string s = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return s;
-    }
+    // Chunks are named "test": the log lines of errors raised in them say so.
+    std::string Run(const std::string& code) { return Tovela::Testing::RunLua(env, code, "test"); }
     std::string Error(const std::string& code) {
         auto r = env.DoString(code, "test");
         EXPECT_FALSE(r.ok) << "expected an error from: " << code;

@@ -13,6 +13,7 @@
 #include <lua.hpp>
 
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaEval.h"
 #include "platform/lua/ProtobufModule.h"
 
 using namespace Engine;
@@ -58,18 +59,7 @@ protected:
         lua_setglobal(L, "descriptors");
         ASSERT_EQ(Run("return tostring(pb.load(descriptors))"), "true");
     }
-    std::string Run(const std::string& code) {
-        auto r = env.DoString(code, "t", true);
-        EXPECT_TRUE(r.ok) << code << "\n" << r.message;
-        if (!r.ok || r.values.empty()) return "<nothing>";
-        lua_State* L = env.L();
-        r.values[0].Push(L);
-        size_t len = 0;
-        const char* s = luaL_tolstring(L, -1, &len);
-        std::string out(s, len);
-        lua_pop(L, 2);
-        return out;
-    }
+    std::string Run(const std::string& code) { return Tovela::Testing::RunLua(env, code); }
     LuaEnv env;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/lua/LuaEnv.h"
+#include "support/LuaEval.h"
 #include "platform/lua/RapidJsonModule.h"
 
 #include <lua.hpp>
@@ -16,18 +17,7 @@ protected:
         env.AddBuildin("rapidjson", RapidJsonModule::Open);
         ASSERT_TRUE(env.DoString("json = require('rapidjson')").ok);
     }
-    std::string Run(const std::string& code) {
-        auto r = env.DoString(code, "t", true);
-        EXPECT_TRUE(r.ok) << code << "\n" << r.message;
-        if (!r.ok || r.values.empty()) return "<nothing>";
-        lua_State* L = env.L();
-        r.values[0].Push(L);
-        size_t len = 0;
-        const char* s = luaL_tolstring(L, -1, &len);
-        std::string out(s, len);
-        lua_pop(L, 2);
-        return out;
-    }
+    std::string Run(const std::string& code) { return Tovela::Testing::RunLua(env, code); }
     LuaEnv env;
 };
 

@@ -18,7 +18,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/lua/LuaEnv.h"
-#include "script/LuaEval.h"
+#include "support/LuaEval.h"
 #include "script/ScriptApi.h"
 
 namespace Tovela::Test {
