@@ -96,9 +96,14 @@ public:
 class LineRenderer : public Renderer {
 public:
     static void Reflect(TypeBuilder<LineRenderer>& b) {
-        b.Base<Renderer>()
-            .Field("positions", &LineRenderer::positions_)
-            .Field("startWidth", &LineRenderer::startWidth)
+        b.Base<Renderer>().Field("positions", &LineRenderer::positions_);
+        PlainFields(b);
+    }
+    // The fields that templates and scripts both see as they are (scripts reach the positions
+    // through methods instead).
+    template <class B>
+    static void PlainFields(B& b) {
+        b.Field("startWidth", &LineRenderer::startWidth)
             .Field("endWidth", &LineRenderer::endWidth)
             .Field("widthMultiplier", &LineRenderer::widthMultiplier)
             .Field("startColor", &LineRenderer::startColor)

@@ -35,6 +35,14 @@ public:
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
     static void Reflect(TypeBuilder<ScrollRect>& b) {
+        PlainFields(b);
+        b.Property("horizontalScrollbar", &ScrollRect::hBarRef, &ScrollRect::SetHBarRef)
+            .Property("verticalScrollbar", &ScrollRect::vBarRef, &ScrollRect::SetVBarRef);
+    }
+    // The fields that templates and scripts both see as they are (the scrollbars are set
+    // through their properties, which differ between the two).
+    template <class B>
+    static void PlainFields(B& b) {
         b.Field("content", &ScrollRect::content)
             .Field("viewport", &ScrollRect::viewport)
             .Field("horizontal", &ScrollRect::horizontal)
@@ -42,9 +50,7 @@ public:
             .Field("movementType", &ScrollRect::movementType)
             .Field("elasticity", &ScrollRect::elasticity)
             .Field("inertia", &ScrollRect::inertia)
-            .Field("decelerationRate", &ScrollRect::decelerationRate)
-            .Property("horizontalScrollbar", &ScrollRect::hBarRef, &ScrollRect::SetHBarRef)
-            .Property("verticalScrollbar", &ScrollRect::vBarRef, &ScrollRect::SetVBarRef);
+            .Field("decelerationRate", &ScrollRect::decelerationRate);
     }
 
     Ref<RectTransform> content;

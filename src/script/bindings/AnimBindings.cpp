@@ -84,20 +84,13 @@ void RegisterRenderers() {
         .Base<Renderer>()
         .Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone);
-    LuaClass<LineRenderer>("Engine", "LineRenderer", "a polyline with widths and colours along it")
+    LineRenderer::PlainFields(LuaClass<LineRenderer>("Engine", "LineRenderer", "a polyline with widths and colours along it")
         .Base<Renderer>()
         .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::SetPositionCount)
         .Method("SetPosition", &LineRenderer::SetPosition, "index, position")
         .Method("GetPosition", &LineRenderer::GetPosition, "index")
         .Method("SetPositions", &LineRenderer::SetPositions, "positions")
-        .Method("GetPositions", &LineRenderer::GetPositions)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
-        .Field("widthMultiplier", &LineRenderer::widthMultiplier)
-        .Field("startColor", &LineRenderer::startColor)
-        .Field("endColor", &LineRenderer::endColor)
-        .Field("loop", &LineRenderer::loop)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+        .Method("GetPositions", &LineRenderer::GetPositions));
     LuaClass<ParticleSystemRenderer>("Engine", "ParticleSystemRenderer", "how a particle system is drawn")
         .Base<Renderer>()
         .Field("minParticleSize", &ParticleSystemRenderer::minParticleSize)

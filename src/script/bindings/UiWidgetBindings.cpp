@@ -124,17 +124,9 @@ void RegisterScrolling() {
         .Value("Elastic", ScrollRect::MovementType::Elastic)
         .Value("Clamped", ScrollRect::MovementType::Clamped);
     LuaClass<RectMask2D>("Engine", "RectMask2D", "clips the pictures below it to its rectangle").Base<Behaviour>();
-    LuaClass<ScrollRect>("Engine", "ScrollRect", "a content rectangle dragged inside a viewport")
-        .Base<Behaviour>()
-        .Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("movementType", &ScrollRect::movementType)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
+    LuaClass<ScrollRect> scroll("Engine", "ScrollRect", "a content rectangle dragged inside a viewport");
+    ScrollRect::PlainFields(scroll.Base<Behaviour>());
+    scroll.Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
         .Property("normalizedPosition", &ScrollRect::normalizedPosition,
                   [](ScrollRect& s, Vector2 p) { s.SetNormalizedPosition(p); })
         .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
