@@ -11,7 +11,8 @@
 //
 // Our side of each runs in a child process of its own (this binary again), so the peak memory
 // printed is that of the work alone (the manifest and copy children report their own VmHWM; a
-// peer's rusage also counts what this process held when it spawned it). Figures are printed,
+// peer's rusage also counts what this process held when it spawned it). Each row runs both
+// sides a few rounds in turn and prints the medians with their spread. Figures are printed,
 // never judged.
 #include <fcntl.h>
 #include <spawn.h>
@@ -99,6 +100,25 @@ void Quiet() { Engine::Log::ClearSinks(); }
 // the work's. The peers flush nothing either way.
 void SettleDisk() { ::sync(); }
 
+// One run of either side of a row lasts about as long as a scheduling hiccup on a shared
+// machine: each row runs both sides several rounds in turn and compares their medians.
+struct Rounds {
+    std::vector<double> seconds;
+    double Median() const {
+        std::vector<double> v = seconds;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1 : v[v.size() / 2];
+    }
+    // "(lowest-highest)" of the rounds.
+    std::string Spread() const {
+        if (seconds.empty()) return "()";
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.3f-%.3f)", *std::min_element(seconds.begin(), seconds.end()),
+                      *std::max_element(seconds.begin(), seconds.end()));
+        return text;
+    }
+};
+
 struct Scene {
     Tovela::UpdateManager* manager = nullptr;
     Tovela::GameLaunch* launch = nullptr;
@@ -143,6 +163,9 @@ int UpdateChild(const std::string& baseUrl, const std::string& dataDir) {
         Engine::WebTransfers::Get().WaitForActivity(1);
     }
     if (failed) return 1;
+    // The removal of an earlier round's install reaches the disk before the timed work: our
+    // flush would otherwise wait for it.
+    SettleDisk();
     auto start = Clock::now();
     m.StartUpdate(nullptr, [&] { done = true; }, [&](Tovela::EUpdateError) { failed = done = true; });
     long long frames = 0;
@@ -170,15 +193,6 @@ int UpdateChild(const std::string& baseUrl, const std::string& dataDir) {
 void Update(const std::string& baseUrl, const std::string& urlList, const std::string& work) {
     fs::create_directories(work);
     const std::string result = work + "/ours.txt";
-    SettleDisk();
-    Measured ours = RunProgram({Self(), "update-child", baseUrl, work + "/ours"}, result);
-    double inner = -1;
-    long long frames = 0;
-    unsigned long long bytes = 0;
-    if (std::FILE* f = std::fopen(result.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %lld %llu", &inner, &frames, &bytes) != 3) inner = -1;
-        std::fclose(f);
-    }
     // curl on the same files, each to its own path.
     const std::string config = work + "/curl.cfg";
     {
@@ -188,14 +202,40 @@ void Update(const std::string& baseUrl, const std::string& urlList, const std::s
         for (std::string url; std::getline(in, url);)
             if (!url.empty()) cfg << "url = \"" << url << "\"\noutput = \"" << work << "/curl/" << i++ << "\"\n";
     }
-    fs::create_directories(work + "/curl");
-    Measured curl = RunProgram({"curl", "--parallel", "--parallel-max", "16", "-s", "-f", "-K", config});
-    std::printf("update: %.1f MiB from nginx on loopback\n", static_cast<double>(bytes) / (1 << 20));
-    std::printf("  StartUpdate to success   %8.3f s  (%lld frames back to back, process %.3f s)  peak RSS %7.1f MiB  %s\n",
-                inner, frames, ours.seconds, ours.peakMiB, ours.status == 0 ? "ok" : "FAILED");
-    std::printf("  curl --parallel-max 16   %8.3f s                                   peak RSS %7.1f MiB  %s\n",
-                curl.seconds, curl.peakMiB, curl.status == 0 ? "ok" : "FAILED");
-    if (inner > 0 && curl.seconds > 0) std::printf("  ratio (update / curl): %.2f\n", inner / curl.seconds);
+    constexpr int kRounds = 3;
+    Rounds ours, curl;
+    double process = 0, peak = 0, curlPeak = 0;
+    long long frames = 0;
+    unsigned long long bytes = 0;
+    bool ok = true, curlOk = true;
+    for (int round = 0; round < kRounds; ++round) {
+        SettleDisk();
+        Measured run = RunProgram({Self(), "update-child", baseUrl, work + "/ours"}, result);
+        double inner = -1;
+        if (std::FILE* f = std::fopen(result.c_str(), "r")) {
+            if (std::fscanf(f, "%lf %lld %llu", &inner, &frames, &bytes) != 3) inner = -1;
+            std::fclose(f);
+        }
+        ok = ok && run.status == 0 && inner > 0;
+        ours.seconds.push_back(inner);
+        process = std::max(process, run.seconds);
+        peak = std::max(peak, run.peakMiB);
+        // Each side starts from nothing, its earlier round's files removed and that on the disk.
+        fs::remove_all(work + "/curl");
+        fs::create_directories(work + "/curl");
+        SettleDisk();
+        Measured c = RunProgram({"curl", "--parallel", "--parallel-max", "16", "-s", "-f", "-K", config});
+        curlOk = curlOk && c.status == 0;
+        curl.seconds.push_back(c.seconds);
+        curlPeak = std::max(curlPeak, c.peakMiB);
+    }
+    std::printf("update: %.1f MiB from nginx on loopback, median of %d rounds\n", static_cast<double>(bytes) / (1 << 20),
+                kRounds);
+    std::printf("  StartUpdate to success   %8.3f s %s  (%lld frames back to back, process at most %.3f s)  peak RSS %7.1f MiB  %s\n",
+                ours.Median(), ours.Spread().c_str(), frames, process, peak, ok ? "ok" : "FAILED");
+    std::printf("  curl --parallel-max 16   %8.3f s %s   peak RSS %7.1f MiB  %s\n", curl.Median(),
+                curl.Spread().c_str(), curlPeak, curlOk ? "ok" : "FAILED");
+    if (ok && curl.Median() > 0) std::printf("  ratio (update / curl): %.2f\n", ours.Median() / curl.Median());
     // The driver starts one file per frame: at the player's 60 frames per second that alone
     // takes this long, whatever the network.
     std::printf("  (at 60 frames per second the one-file-per-frame start alone takes %.1f s)\n", frames / 60.0);
@@ -245,10 +285,8 @@ void Manifest(const std::string& work) {
         }
     };
     write(work + "/remote.csv", "1.0.1", true);
-    // One run of either side lasts about as long as a scheduling hiccup on a shared machine:
-    // both run several rounds in turn and the medians are compared.
     constexpr int kRounds = 5;
-    std::vector<double> ours, cats;
+    Rounds ours, cats;
     double peak = 0, catPeak = 0;
     size_t changed = 0;
     bool ok = true;
@@ -266,28 +304,20 @@ void Manifest(const std::string& work) {
             std::fclose(f);
         }
         ok = ok && run.status == 0 && inner > 0;
-        ours.push_back(inner);
+        ours.seconds.push_back(inner);
         peak = std::max(peak, roundPeak);
         write(work + "/local/versions.csv", "1.0.0", false);
         Measured cat = RunProgram({"cat", work + "/local/versions.csv", work + "/remote.csv"});
-        cats.push_back(cat.seconds);
+        cats.seconds.push_back(cat.seconds);
         catPeak = std::max(catPeak, cat.peakMiB);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    auto range = [](const std::vector<double>& v) { return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())); };
-    const double inner = median(ours), cat = median(cats);
-    const auto [ourLow, ourHigh] = range(ours);
-    const auto [catLow, catHigh] = range(cats);
     std::printf("manifest: %zu records (%.1f MiB each file), %zu changed, median of %d rounds\n", records,
                 static_cast<double>(fs::file_size(work + "/remote.csv")) / (1 << 20), changed, kRounds);
-    std::printf("  read + read + diff + write   %8.3f s (%.3f-%.3f)   peak RSS %7.1f MiB  %s\n", inner, ourLow,
-                ourHigh, peak, ok ? "ok" : "FAILED");
-    std::printf("  cat of both files            %8.3f s (%.3f-%.3f)   peak RSS %7.1f MiB\n", cat, catLow, catHigh,
-                catPeak);
-    if (ok && cat > 0) std::printf("  ratio (manifest / cat): %.2f\n", inner / cat);
+    std::printf("  read + read + diff + write   %8.3f s %s   peak RSS %7.1f MiB  %s\n", ours.Median(),
+                ours.Spread().c_str(), peak, ok ? "ok" : "FAILED");
+    std::printf("  cat of both files            %8.3f s %s   peak RSS %7.1f MiB\n", cats.Median(),
+                cats.Spread().c_str(), catPeak);
+    if (ok && cats.Median() > 0) std::printf("  ratio (manifest / cat): %.2f\n", ours.Median() / cats.Median());
 }
 
 // ---------------------------------------------------------------- first-start copy
@@ -304,6 +334,8 @@ int CopyChild(const std::string& package, const std::string& dataDir) {
     s.launch->SetEnabled(false);  // the copy alone, not the boot
     s.manager->resVersion = "1.0.0";
     s.manager->openLog = false;
+    // The removal of an earlier round's copy reaches the disk before the timed work.
+    SettleDisk();
     auto start = Clock::now();
     auto handle = s.launch->StartTask(s.launch->InitFirstStartGameData());
     long long frames = 0;
@@ -319,24 +351,37 @@ int CopyChild(const std::string& package, const std::string& dataDir) {
 void Copy(const std::string& package, const std::string& work) {
     fs::create_directories(work);
     RunProgram({"cp", "-r", package, work + "/warm"});  // page cache warm for both sides
-    SettleDisk();
     const std::string result = work + "/copy.txt";
-    Measured ours = RunProgram({Self(), "copy-child", package, work + "/ours"}, result);
-    double inner = -1, peak = 0;
+    constexpr int kRounds = 5;
+    Rounds ours, cps;
+    double peak = 0, cpPeak = 0;
     long long frames = 0;
-    if (std::FILE* f = std::fopen(result.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %lld %lf", &inner, &frames, &peak) != 3) inner = -1;
-        std::fclose(f);
+    bool ok = true;
+    for (int round = 0; round < kRounds; ++round) {
+        SettleDisk();
+        Measured run = RunProgram({Self(), "copy-child", package, work + "/ours"}, result);
+        double inner = -1, roundPeak = 0;
+        if (std::FILE* f = std::fopen(result.c_str(), "r")) {
+            if (std::fscanf(f, "%lf %lld %lf", &inner, &frames, &roundPeak) != 3) inner = -1;
+            std::fclose(f);
+        }
+        ok = ok && run.status == 0 && inner > 0;
+        ours.seconds.push_back(inner);
+        peak = std::max(peak, roundPeak);
+        fs::remove_all(work + "/cp");
+        SettleDisk();
+        Measured cp = RunProgram({"cp", "-r", package, work + "/cp"});
+        cps.seconds.push_back(cp.seconds);
+        cpPeak = std::max(cpPeak, cp.peakMiB);
     }
-    fs::remove_all(work + "/cp");
-    Measured cp = RunProgram({"cp", "-r", package, work + "/cp"});
     size_t files = 0;
     for (auto& e : fs::recursive_directory_iterator(package)) files += e.is_regular_file() ? 1 : 0;
-    std::printf("first-start copy: %zu shipped files\n", files);
-    std::printf("  InitFirstStartGameData   %8.3f s  (%lld frames)  peak RSS %7.1f MiB  %s\n", inner, frames,
-                peak, ours.status == 0 ? "ok" : "FAILED");
-    std::printf("  cp -r                    %8.3f s                 peak RSS %7.1f MiB\n", cp.seconds, cp.peakMiB);
-    if (inner > 0 && cp.seconds > 0) std::printf("  ratio (copy / cp -r): %.2f\n", inner / cp.seconds);
+    std::printf("first-start copy: %zu shipped files, median of %d rounds\n", files, kRounds);
+    std::printf("  InitFirstStartGameData   %8.3f s %s  (%lld frames)  peak RSS %7.1f MiB  %s\n", ours.Median(),
+                ours.Spread().c_str(), frames, peak, ok ? "ok" : "FAILED");
+    std::printf("  cp -r                    %8.3f s %s                 peak RSS %7.1f MiB\n", cps.Median(),
+                cps.Spread().c_str(), cpPeak);
+    if (ok && cps.Median() > 0) std::printf("  ratio (copy / cp -r): %.2f\n", ours.Median() / cps.Median());
 }
 
 }  // namespace
