@@ -123,6 +123,9 @@ Result<VersionInfoPtr> GloablVersionTool::ToRemoteVersionInfo(std::string conten
     if (parsed.info) Log::Info("remoteVersion = " + parsed.info->version);
     // A partial target would make a download look complete that is not: keep the old one.
     if (!parsed.ok()) return Failure{parsed.error};
+    // Every use of a target looks its paths up (the comparison, the downloads' records): the
+    // index is built now, while a local read on its helper may still be running.
+    parsed.info->CreateDict();
     remoteVersionInfo = parsed.info;
     return parsed.info;
 }
