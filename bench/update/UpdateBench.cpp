@@ -202,7 +202,7 @@ void Update(const std::string& baseUrl, const std::string& urlList, const std::s
         for (std::string url; std::getline(in, url);)
             if (!url.empty()) cfg << "url = \"" << url << "\"\noutput = \"" << work << "/curl/" << i++ << "\"\n";
     }
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     Rounds ours, curl;
     double process = 0, peak = 0, curlPeak = 0;
     long long frames = 0;
