@@ -124,15 +124,9 @@ LocalCopy CopyLocalFile(const std::string& source, const std::string& target, co
         if (n == 0) break;
         md5.Update(block.data(), static_cast<size_t>(n));
         size += static_cast<uint64_t>(n);
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                detail = "cannot write " + written + ": " + std::strerror(w < 0 ? errno : EIO);
-                result = LocalCopy::WriteFailed;
-                break;
-            }
-            done += w;
+        if (const int err = AtomicFile::WriteAll(out, std::string_view(block.data(), static_cast<size_t>(n))); err != 0) {
+            detail = "cannot write " + written + ": " + std::strerror(err);
+            result = LocalCopy::WriteFailed;
         }
     }
     ::close(in);
@@ -145,11 +139,7 @@ LocalCopy CopyLocalFile(const std::string& source, const std::string& target, co
         if (!digest) {
             detail = digest.error();
             result = LocalCopy::WriteFailed;
-        } else if (size != record->size) {
-            detail = "size " + std::to_string(size) + " instead of " + std::to_string(record->size);
-            result = LocalCopy::Mismatch;
-        } else if (!FileDigest::SameDigest(*digest, record->md5)) {
-            detail = "MD5 " + *digest + " instead of " + record->md5;
+        } else if (!FileLanding::Matches(size, *digest, *record, &detail)) {
             result = LocalCopy::Mismatch;
         }
     }

@@ -45,7 +45,6 @@ std::optional<std::string> FileFetch::LocalPathOf(const VersionFileInfo& info) {
 void FileFetch::RecordInLocal(const VersionFileInfoPtr& info) {
     auto* manager = UpdateManager::Instance();
     if (!manager->localVersionInfo) manager->localVersionInfo = GloablVersionTool::EnsureLocalVersion();
-    if (manager->localVersionInfo->infoDict().empty()) manager->localVersionInfo->CreateDict();
     manager->localVersionInfo->UpdateVersionFileInfo(info);
 }
 

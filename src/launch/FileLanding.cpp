@@ -23,9 +23,7 @@
 
 namespace Tovela {
 
-namespace {
-
-bool Matches(uint64_t size, const std::string& md5, const VersionFileInfo& record, std::string* detail) {
+bool FileLanding::Matches(uint64_t size, const std::string& md5, const VersionFileInfo& record, std::string* detail) {
     if (size != record.size) {
         if (detail) *detail = "size " + std::to_string(size) + " instead of " + std::to_string(record.size);
         return false;
@@ -36,6 +34,8 @@ bool Matches(uint64_t size, const std::string& md5, const VersionFileInfo& recor
     }
     return true;
 }
+
+namespace {
 
 // The validator an If-Range may carry: a strong ETag, else Last-Modified; empty when the answer
 // has neither (such a file cannot resume).
@@ -212,16 +212,10 @@ struct FileLanding::Lane {
 
     void Write(std::string_view piece) {
         if (failed.load(std::memory_order_relaxed)) return;
-        size_t done = 0;
-        while (done < piece.size()) {
-            ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                // Part of the piece may be on disk: nothing kept can be trusted.
-                Fail(n < 0 ? errno : EIO);
-                return;
-            }
-            done += static_cast<size_t>(n);
+        if (const int err = AtomicFile::WriteAll(fd, piece); err != 0) {
+            // Part of the piece may be on disk: nothing kept can be trusted.
+            Fail(err);
+            return;
         }
         written += piece.size();
         // A large file's pages go to the disk while the rest streams in, so the barrier before

@@ -56,6 +56,10 @@ public:
     FileLanding(const FileLanding&) = delete;
     FileLanding& operator=(const FileLanding&) = delete;
 
+    // Whether a file of `size` bytes and digest `md5` is the one `record` names; if not, and
+    // `detail` is given, it says which differs ("size 3 instead of 4", "MD5 … instead of …").
+    static bool Matches(uint64_t size, const std::string& md5, const VersionFileInfo& record, std::string* detail);
+
     // Call before sending each attempt's request; the landing must outlive the request.
     void Prepare(Engine::WebRequest& request);
     // Call when the request succeeded. `record` null: stored without a check.

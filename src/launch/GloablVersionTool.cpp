@@ -186,7 +186,7 @@ VersionInfoPtr GloablVersionTool::EnsureLocalVersion() {
     // an empty one either way.
     if (!localVersionInfo) (void)ReadLocalVersion(Engine::Application::persistentDataPath());
     if (!localVersionInfo) localVersionInfo = std::make_shared<VersionInfo>();
-    if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
+    localVersionInfo->CreateDict();
     return localVersionInfo;
 }
 

@@ -556,7 +556,6 @@ bool UpdateManager::UpdateDownLoadInfo(const std::string& abName, std::string_vi
         return false;
     }
     if (!localVersionInfo) localVersionInfo = GloablVersionTool::EnsureLocalVersion();
-    if (localVersionInfo->infoDict().empty()) localVersionInfo->CreateDict();
     // The manifest on disk stops naming the old file before it is replaced.
     GloablVersionTool::SaveLocalVersionExcept(*localVersionInfo, VersionFileQueue{record});
     FileLanding landing(*target, 0);

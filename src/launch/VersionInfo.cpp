@@ -686,14 +686,10 @@ size_t VersionInfo::AppendCsvPart(std::string& out, size_t from, size_t upTo,
     return at;
 }
 
-void VersionInfo::AppendCsv(std::string& out) const {
-    AppendCsvPart(out, 0, std::numeric_limits<size_t>::max());
-}
-
 std::string VersionInfo::CreateCsvFile() const {
     std::string out;
     out.reserve(CsvSizeHint());
-    AppendCsv(out);
+    AppendCsvPart(out, 0, std::numeric_limits<size_t>::max());
     return out;
 }
 

@@ -161,8 +161,6 @@ public:
     // The manifest as CSV text in the file layout (without the byte-order mark, which the
     // saver puts in front).
     std::string CreateCsvFile() const;
-    // The same text appended to `out`.
-    void AppendCsv(std::string& out) const;
     // The same text piece by piece: appends from position `from` on (0 is the version line,
     // i the record i - 1) until `out` holds at least `upTo` bytes, leaving out the records whose
     // path `skip` names. Answers the position to go on from; past RecordCount() at the end.

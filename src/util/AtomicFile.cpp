@@ -191,13 +191,7 @@ Status WriteImpl(const std::string& target, const std::function<bool(std::string
     };
     off_t written = 0;
     for (std::string_view bytes; next(bytes);) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return fail("cannot write", n < 0 ? errno : EIO);
-            done += static_cast<size_t>(n);
-        }
+        if (const int err = AtomicFile::WriteAll(fd, bytes); err != 0) return fail("cannot write", err);
 #if defined(__linux__)
         // Write-back of a large file starts piece by piece, so the flush at the end waits for
         // the last piece rather than for the whole file.
@@ -268,6 +262,17 @@ Status AtomicFile::WriteDurablePieces(const std::string& target, const std::func
             return true;
         },
         true);
+}
+
+int AtomicFile::WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 void AtomicFile::AddWritten(const std::string& target) { Landed(target); }

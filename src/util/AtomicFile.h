@@ -35,6 +35,9 @@ public:
     // `fill` appends the next piece to its emptied buffer and answers whether another follows.
     // Write-back starts piece by piece, so the flush at the end mostly waits for the last one.
     static Status WriteDurablePieces(const std::string& target, const std::function<bool(std::string&)>& fill);
+    // Writes all of `bytes` to `fd`, going on after interrupted and short writes. 0, or the
+    // failure's errno (EIO for a write that took nothing); part of the bytes may be written then.
+    static int WriteAll(int fd, std::string_view bytes);
     // Renames a finished temporary file over its target (creating the target's folders).
     static Status Commit(const std::string& tempPath, const std::string& target);
 
